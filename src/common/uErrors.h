@@ -1,0 +1,28 @@
+#pragma once
+// Failures are raised as errors that carry a message text; the few places
+// that catch them show or drop that text.
+
+#include <stdexcept>
+#include <string>
+
+namespace qx {
+
+class EQxError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Integer division by zero, raised where a zero divisor comes from a scene file.
+class EDivByZero : public EQxError {
+ public:
+  EDivByZero() : EQxError("Division by zero") {}
+};
+
+// A count or index outside the range its array allows.
+class ERangeError : public EQxError {
+ public:
+  ERangeError() : EQxError("Range check error") {}
+  using EQxError::EQxError;
+};
+
+}  // namespace qx

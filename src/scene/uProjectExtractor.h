@@ -1,0 +1,32 @@
+#pragma once
+// The scene package appended to a program file: a marker, an entry count,
+// then each entry as a 32-bit size and its bytes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+// The marker in its plain form. The file stores each character plus one;
+// that stored form must never appear in the program itself, so it is only
+// ever computed at run time (StoredPackageMarker).
+inline constexpr std::string_view PackageMarker = "{QXRESROURCE}";
+constexpr size_t kPackageMarkerLength = 13;
+static_assert(PackageMarker.size() == kPackageMarkerLength);
+
+// The marker as a package stores it.
+std::array<uint8_t, kPackageMarkerLength> StoredPackageMarker();
+
+// Finds the first stored marker in the file. On success headerOffset is the
+// position just past the marker and entryCount the value stored there; on
+// failure (no marker, unreadable file) both are left unchanged.
+bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& entryCount);
+
+// Writes entry k to targetNames[k] for k below both the entry count and the
+// list's length; an empty name skips its entry. Raises nothing.
+void ExtractPackage(const std::string& fileName, const std::vector<std::string>& targetNames);
+
+}  // namespace qx

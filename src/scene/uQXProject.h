@@ -1,0 +1,68 @@
+#pragma once
+// The loaded scene: pictures, region mask, wave and weather records, texts,
+// sound slots and the animation speed.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/uMessageBox.h"
+#include "common/uSceneBitmap.h"
+#include "scene/uCommonConst.h"
+
+namespace qx {
+
+class TProject {
+ public:
+  // The message box shows load failures; it must outlive the project.
+  explicit TProject(IMessageBox& messageBox);
+  ~TProject();
+  TProject(const TProject&) = delete;
+  TProject& operator=(const TProject&) = delete;
+
+  // Loads a project file. On failure shows "File: <name>\r\n<message>" in
+  // an error box and returns false; no error escapes.
+  bool LoadFromFile(const std::string& fileName);
+
+  // The wave record of region index 0..3; raises ERangeError otherwise.
+  TWaveParam& GetWaveParam(int index);
+  const TWaveParam& GetWaveParam(int index) const;
+
+  void SetSpeed(int32_t speed) { Speed_ = speed; }
+  int32_t Speed() const { return Speed_; }
+
+  // The number of slots before the first unused one (0 to 8).
+  int32_t SoundCount() const;
+
+  TBitmap& Picture() { return *Picture_; }
+  const TBitmap& Picture() const { return *Picture_; }
+  TBitmap& Thumbnail() { return *Thumbnail_; }
+  const TBitmap& Thumbnail() const { return *Thumbnail_; }
+  TBitmap& Mask() { return *Mask_; }
+  const TBitmap& Mask() const { return *Mask_; }
+  TWeatherParam& WeatherParam() { return *WeatherParam_; }
+  const TWeatherParam& WeatherParam() const { return *WeatherParam_; }
+  std::array<TSoundSlot, kSoundSlotCount>& Sounds() { return Sounds_; }
+  const std::array<TSoundSlot, kSoundSlotCount>& Sounds() const { return Sounds_; }
+  const std::string& Title() const { return Title_; }
+  const std::string& Description() const { return Description_; }
+
+ private:
+  void CreateItems();
+  void FreeItems();
+  void Load(const std::string& fileName);
+
+  IMessageBox& MessageBox_;
+  std::unique_ptr<TBitmap> Picture_;
+  std::unique_ptr<TBitmap> Thumbnail_;
+  std::unique_ptr<TBitmap> Mask_;
+  std::array<std::unique_ptr<TWaveParam>, kWaveRegionCount> WaveParams_;
+  std::unique_ptr<TWeatherParam> WeatherParam_;
+  std::string Title_;
+  std::string Description_;
+  int32_t Speed_ = 100;
+  std::array<TSoundSlot, kSoundSlotCount> Sounds_{};
+};
+
+}  // namespace qx

@@ -1,0 +1,38 @@
+#include "common/TestSupport.h"
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+namespace qx::test {
+
+TTempDir::TTempDir() {
+  std::random_device entropy;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("qxtest-" + std::to_string(entropy()));
+    if (std::filesystem::create_directory(candidate)) {
+      Path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Path_, ignored);
+}
+
+namespace {
+std::filesystem::path FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
+  return value;
+}
+}  // namespace
+
+std::filesystem::path BinaryDir() { return FromEnvironment("QX_BINARY_DIR"); }
+std::filesystem::path SourceDir() { return FromEnvironment("QX_SOURCE_DIR"); }
+
+}  // namespace qx::test

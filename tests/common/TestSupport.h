@@ -1,0 +1,57 @@
+#pragma once
+// Shared test helpers.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/uMessageBox.h"
+#include "common/uRandom.h"
+
+namespace qx::test {
+
+// Records every message instead of showing it.
+class TRecordingMessageBox : public IMessageBox {
+ public:
+  struct TMessage {
+    std::string Title;
+    std::string Text;
+    TMessageIcon Icon;
+  };
+  void Show(const std::string& title, const std::string& text, TMessageIcon icon) override {
+    Messages.push_back({title, text, icon});
+  }
+  std::vector<TMessage> Messages;
+};
+
+// A fresh directory, removed with everything in it when the object goes.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::filesystem::path& Path() const { return Path_; }
+  std::string File(const std::string& name) const { return (Path_ / name).string(); }
+
+ private:
+  std::filesystem::path Path_;
+};
+
+// Makes the process-wide random generator reseed to a fixed value while it lives.
+class TScopedSeed {
+ public:
+  explicit TScopedSeed(uint32_t seed) : Source_(seed) { SetSeedSource(&Source_); Randomize(); }
+  ~TScopedSeed() { SetSeedSource(nullptr); }
+  TScopedSeed(const TScopedSeed&) = delete;
+  TScopedSeed& operator=(const TScopedSeed&) = delete;
+
+ private:
+  TFixedSeedSource Source_;
+};
+
+// The build tree (for built binaries and generated fixtures) and the source tree.
+std::filesystem::path BinaryDir();
+std::filesystem::path SourceDir();
+
+}  // namespace qx::test

@@ -1,0 +1,13 @@
+#pragma once
+// Writes scene packages: the stored marker, the entry count and each entry
+// as its size and bytes.
+
+#include <vector>
+
+#include "uByteWriter.h"
+
+namespace qx {
+
+TBytes SerializePackage(const std::vector<TBytes>& entries);
+
+}  // namespace qx
