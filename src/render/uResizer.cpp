@@ -1,1 +1,97 @@
-// placeholder: written by its owner
+#include "render/uResizer.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "common/uMath.h"
+#include "render/uBilinear.h"
+#include "scene/uCommonConst.h"
+
+namespace qx {
+
+namespace {
+
+struct TSize {
+  int32_t Width;
+  int32_t Height;
+  bool operator==(const TSize&) const = default;
+};
+
+// The largest box of the picture's aspect ratio inside the target, one side
+// equal to the target's. The comparison's product is taken in 64 bits so a
+// huge target cannot overflow it; a side that rounds to 0 is kept at 1.
+TSize ProportionalBox(TSize picture, TSize target) {
+  const double ratio = static_cast<double>(picture.Width) / picture.Height;
+  TSize box = target;
+  if (picture.Width > int64_t{picture.Height} * target.Width / target.Height) {
+    box.Height = std::max(RoundToInt32(target.Width / ratio), 1);
+  } else {
+    box.Width = std::max(RoundToInt32(target.Height * ratio), 1);
+  }
+  return box;
+}
+
+// Nearest-neighbour stretch: destination column x takes source column
+// floor(x * W / width), row y takes row floor(y * H / height), so every pixel
+// word is copied whole and a mask keeps its exact region words. An empty
+// source gives a bitmap of 0 words (no water).
+TBitmap StretchNearest(const TBitmap& source, TSize size) {
+  TBitmap result(size.Width, size.Height);
+  if (source.Empty()) {
+    result.Fill(0);
+    return result;
+  }
+  std::vector<int32_t> columns(static_cast<size_t>(size.Width));
+  for (int32_t x = 0; x < size.Width; ++x) {
+    columns[static_cast<size_t>(x)] = static_cast<int32_t>(int64_t{x} * source.Width() / size.Width);
+  }
+  for (int32_t y = 0; y < size.Height; ++y) {
+    const TPixel* from = source.Row(static_cast<int32_t>(int64_t{y} * source.Height() / size.Height));
+    TPixel* to = result.Row(y);
+    for (int32_t x = 0; x < size.Width; ++x) to[x] = from[columns[static_cast<size_t>(x)]];
+  }
+  return result;
+}
+
+// Amplitude follows the horizontal factor, Jitter the vertical one.
+void ScaleWaveParams(TProject& project, TSize from, TSize to) {
+  const double horizontal = static_cast<double>(to.Width) / from.Width;
+  const double vertical = static_cast<double>(to.Height) / from.Height;
+  for (int region = 0; region < kWaveRegionCount; ++region) {
+    TWaveParam& wave = project.GetWaveParam(region);
+    wave.Amplitude = RoundToInt32(wave.Amplitude * horizontal);
+    wave.Jitter = RoundToInt32(wave.Jitter * vertical);
+  }
+}
+
+}  // namespace
+
+// A box that the bitmap limits refuse leaves the project unchanged, like an
+// empty picture or a target without area: the saver then shows the picture
+// at its own size. Every new bitmap is made before anything is replaced.
+void FitPicture(bool proportional, TProject& project, int32_t width, int32_t height) {
+  const TBitmap& picture = project.Picture();
+  if (picture.Empty() || width <= 0 || height <= 0) return;
+  const TSize pictureSize{picture.Width(), picture.Height()};
+  const TSize target{width, height};
+  const TSize box = proportional ? ProportionalBox(pictureSize, target) : target;
+  if (!TBitmap::SizeAllowed(box.Width, box.Height)) return;
+
+  const TSize maskSize{project.Mask().Width(), project.Mask().Height()};
+  const bool resizePicture = box != pictureSize;
+  const bool resizeMask = box != maskSize;
+  TBitmap fittedPicture;
+  if (resizePicture) {
+    fittedPicture.SetSize(box.Width, box.Height);
+    ResizeBilinear(RgbCopy(picture), fittedPicture);
+  }
+  TBitmap fittedMask;
+  if (resizeMask) fittedMask = StretchNearest(project.Mask(), box);
+
+  ScaleWaveParams(project, pictureSize, box);
+  if (resizePicture) project.Picture() = std::move(fittedPicture);
+  if (resizeMask) project.Mask() = std::move(fittedMask);
+}
+
+}  // namespace qx

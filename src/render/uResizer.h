@@ -10,8 +10,9 @@
 namespace qx {
 
 // With proportional set, the target shrinks to the largest box of the
-// picture's aspect ratio inside width x height. An empty picture or a
-// target without area leaves the project unchanged.
+// picture's aspect ratio inside width x height. An empty picture, a target
+// without area, or a fitted size beyond TBitmap's limits leaves the project
+// unchanged; nothing is raised.
 void FitPicture(bool proportional, TProject& project, int32_t width, int32_t height);
 
 }  // namespace qx

@@ -51,7 +51,9 @@ TBytes ReadFileBytes(const std::string& fileName) {
 void WriteFileBytes(const std::string& fileName, const TBytes& bytes) {
   TFileHandle file(std::fopen(fileName.c_str(), "wb"));
   if (!file) RaiseFileError("Cannot create", fileName);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) RaiseFileError("Cannot write", fileName);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    RaiseFileError("Cannot write", fileName);
+  }
   if (std::fclose(file.release()) != 0) RaiseFileError("Cannot write", fileName);
 }
 
