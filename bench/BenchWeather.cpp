@@ -1,1 +1,94 @@
-// placeholder: written by its owner
+// The weather of one frame: the copy of the finished water frame into the
+// weather frame, then the snow or rain step over it. The copy alone is
+// measured beside them, so the cost of the particles shows.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "common/uRandom.h"
+#include "common/uSceneBitmap.h"
+#include "render/uRain.h"
+#include "render/uSnow.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kParticles = 1000;
+
+qx::TBitmap WaterFrame() {
+  qx::TBitmap water(kWidth, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    qx::TPixel* row = water.Row(y);
+    for (int32_t x = 0; x < kWidth; ++x) row[x] = qx::RGBPixel(0, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  }
+  return water;
+}
+
+// Fixes the process-wide random numbers while a benchmark runs.
+class TBenchSeed {
+ public:
+  TBenchSeed() {
+    qx::SetSeedSource(&Source_);
+    qx::Randomize();
+  }
+  ~TBenchSeed() { qx::SetSeedSource(nullptr); }
+
+ private:
+  qx::TFixedSeedSource Source_{12345};
+};
+
+void BM_WeatherFrameCopy(benchmark::State& state) {
+  const qx::TBitmap water = WaterFrame();
+  qx::TBitmap weather(kWidth, kHeight);
+  for (auto _ : state) {
+    weather.Draw(water, 0, 0);
+    benchmark::DoNotOptimize(weather.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SnowStep(benchmark::State& state) {
+  const TBenchSeed seed;
+  const qx::TBitmap water = WaterFrame();
+  qx::TBitmap weather(kWidth, kHeight);
+  qx::TSnow snow;
+  snow.SetBitmap(&weather);
+  snow.SetCount(kParticles);
+  snow.Init();
+  for (auto _ : state) {
+    weather.Draw(water, 0, 0);
+    snow.SetSpeedPercent(100);
+    snow.SetSpeedIndex(10);
+    snow.Step();
+    benchmark::DoNotOptimize(weather.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_RainStep(benchmark::State& state) {
+  const TBenchSeed seed;
+  const qx::TBitmap water = WaterFrame();
+  qx::TBitmap weather(kWidth, kHeight);
+  qx::TRain rain;
+  rain.SetBitmap(&weather);
+  rain.SetCount(kParticles);
+  rain.Init();
+  for (auto _ : state) {
+    weather.Draw(water, 0, 0);
+    rain.SetSpeedPercent(100);
+    rain.SetSpeedIndex(10);
+    rain.SetDropLength(10);
+    rain.SetAngle(180 - 100);  // a record angle of 100: a slight backslash
+    rain.Step();
+    benchmark::DoNotOptimize(weather.Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_WeatherFrameCopy)->Name("BM_WeatherFrameCopy/1920x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnowStep)->Name("BM_SnowStep/1920x1080/1000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RainStep)->Name("BM_RainStep/1920x1080/1000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Small exact drawing primitives on a scene bitmap: the filled ellipse of a
+// snow flake and the one-pixel line of a rain streak. Everything is clipped
+// to the bitmap, whatever the coordinates: nothing is written outside it,
+// and the work done depends on the visible part only, never on how far away
+// the shape lies.
+
+#include <cstdint>
+
+#include "common/uSceneBitmap.h"
+
+namespace qx {
+
+class TPainter {
+ public:
+  explicit TPainter(TBitmap& target) : Target_(target) {}
+
+  // A filled ellipse inscribed in the box from (x0, y0) to (x1, y1), the
+  // right column x1 and the bottom row y1 excluded; an empty box draws
+  // nothing. A pixel belongs to the ellipse when its centre lies inside the
+  // ellipse whose half-axes are a quarter pixel shorter than half the box;
+  // those of its pixels with a four-neighbour outside it form the one-pixel
+  // outline, the rest is filled. Small boxes give:
+  //   2 x 2: OO    3 x 3: .O.    4 x 4: .OO.
+  //          OO           O#O           O##O
+  //                       .O.           O##O
+  //                                     .OO.
+  // Exact up to boxes of kMaxSide; larger ones are computed in floating point.
+  void FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel outline, TPixel fill);
+
+  // A one-pixel line from (x0, y0) towards (x1, y1) that leaves out its end
+  // point; a line of length 0 draws nothing. It sets one pixel per step
+  // along its longer axis (the x axis when both are equal); the i-th pixel
+  // lies i * minor / major along the shorter axis, rounded, halves away
+  // from the start.
+  void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color);
+
+ private:
+  TBitmap& Target_;
+};
+
+}  // namespace qx
