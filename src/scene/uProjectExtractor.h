@@ -17,12 +17,17 @@ inline constexpr std::string_view PackageMarker = "{QXRESROURCE}";
 constexpr size_t kPackageMarkerLength = 13;
 static_assert(PackageMarker.size() == kPackageMarkerLength);
 
+// The size of the blocks in which the package routines read and copy.
+constexpr size_t kPackageReadBlockSize = 64 * 1024;
+
 // The marker as a package stores it.
 std::array<uint8_t, kPackageMarkerLength> StoredPackageMarker();
 
 // Finds the first stored marker in the file. On success headerOffset is the
 // position just past the marker and entryCount the value stored there; on
-// failure (no marker, unreadable file) both are left unchanged.
+// failure (no marker, unreadable file, the four count bytes cut off by the
+// end of the file, or a marker ending beyond what an int32 offset can
+// express) both are left unchanged. Raises nothing.
 bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& entryCount);
 
 // Writes entry k to targetNames[k] for k below both the entry count and the

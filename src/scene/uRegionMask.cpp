@@ -1,1 +1,102 @@
-// placeholder: written by its owner
+#include "scene/uRegionMask.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "common/uErrors.h"
+
+namespace qx {
+
+namespace {
+
+// A run value is kLengthFactor * length + code.
+constexpr int32_t kLengthFactor = 10;
+
+// The longest run whose value 10 * n + code still fits an int32 for the
+// codes 0 to 4 that encoding emits.
+constexpr int32_t kMaxRunLength = std::numeric_limits<int32_t>::max() / kLengthFactor;
+static_assert(int64_t{kLengthFactor} * kMaxRunLength + MaskColors.size() <= std::numeric_limits<int32_t>::max());
+
+// Fills the bitmap in pixel order, fetching a row only when the fill reaches it.
+class TMaskFiller {
+ public:
+  explicit TMaskFiller(TBitmap& bitmap) : Bitmap_(bitmap), Row_(bitmap.ScanLine(0)) {}
+
+  void Write(TPixel word, int32_t length) {
+    const int32_t width = Bitmap_.Width();
+    while (length > 0) {
+      if (Column_ == width) {
+        Row_ = Bitmap_.ScanLine(++RowIndex_);
+        Column_ = 0;
+      }
+      const int32_t stretch = std::min(length, width - Column_);
+      std::fill(Row_ + Column_, Row_ + Column_ + stretch, word);
+      Column_ += stretch;
+      length -= stretch;
+    }
+  }
+
+ private:
+  TBitmap& Bitmap_;
+  TPixel* Row_;
+  int32_t RowIndex_ = 0;
+  int32_t Column_ = 0;
+};
+
+void AppendRun(TDynIntArray& mask, int32_t code, int64_t length) {
+  while (length > 0) {
+    const int32_t part = static_cast<int32_t>(std::min<int64_t>(length, kMaxRunLength));
+    mask.push_back(kLengthFactor * part + code);
+    length -= part;
+  }
+}
+
+}  // namespace
+
+TRun SplitRun(int32_t value) { return {value % kLengthFactor, value / kLengthFactor}; }
+
+TPixel CodeToColor(int32_t code) {
+  if (code < 1 || code > static_cast<int32_t>(MaskColors.size())) return 0;
+  return MaskColors[static_cast<size_t>(code - 1)];
+}
+
+int32_t ColorToCode(TPixel word) {
+  if (word == MaskColors[0]) return 1;
+  if (word == MaskColors[1]) return 2;
+  if (word == MaskColors[2]) return 3;
+  if (word == MaskColors[3]) return 4;
+  return 0;
+}
+
+void DecodeMask(const TDynIntArray& mask, TBitmap& bitmap) {
+  if (mask.size() < 2) {
+    throw EQxError("Region mask data holds " + std::to_string(mask.size()) +
+                   " integers; a width and a height are needed");
+  }
+  bitmap.SetSize(mask[0], mask[1]);
+  // A bitmap without a column or a row has no top row to fill.
+  if (mask[0] <= 0 || mask[1] <= 0) throw EQxError("Scan line index out of range");
+  TMaskFiller filler(bitmap);
+  for (size_t i = 2; i < mask.size(); ++i) {
+    const TRun run = SplitRun(mask[i]);
+    filler.Write(CodeToColor(run.Code), run.Length);
+  }
+}
+
+TDynIntArray EncodeMask(const TBitmap& bitmap) {
+  TDynIntArray mask = {bitmap.Width(), bitmap.Height()};
+  const TPixel* pixels = bitmap.Data();
+  const size_t count = bitmap.PixelCount();
+  size_t start = 0;
+  while (start < count) {
+    const int32_t code = ColorToCode(pixels[start]);
+    size_t end = start + 1;
+    while (end < count && ColorToCode(pixels[end]) == code) ++end;
+    AppendRun(mask, code, static_cast<int64_t>(end - start));
+    start = end;
+  }
+  return mask;
+}
+
+}  // namespace qx

@@ -29,8 +29,9 @@ int32_t ColorToCode(TPixel word);
 
 // Sizes the bitmap to mask[0] x mask[1] (white) and writes the runs into it.
 // Raises EQxError "Scan line index out of range" when runs overflow the
-// bitmap or a side is 0 or less, and when the data holds fewer than two
-// integers.
+// bitmap or a side is 0 or less (pixels written before stay written), and an
+// EQxError naming the count when the data holds fewer than two integers (the
+// bitmap is then left as it was).
 void DecodeMask(const TDynIntArray& mask, TBitmap& bitmap);
 
 // The reverse: width, height and the maximal runs of the bitmap's codes.
