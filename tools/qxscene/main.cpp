@@ -1,0 +1,61 @@
+// qxscene: builds, packs, inspects, extracts and renders water scenes.
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "uCommands.h"
+
+namespace {
+
+using qx::tool::TCommand;
+
+const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackCommand,   &qx::tool::InfoCommand,
+                                     &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand};
+
+void PrintOverview(std::FILE* out) {
+  std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n\ncommands:\n");
+  for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
+  std::fprintf(out, "\n'qxscene COMMAND --help' describes one command.\n");
+}
+
+const TCommand* FindCommand(const std::string& name) {
+  for (const TCommand* command : kCommands) {
+    if (name == command->Name) return command;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintOverview(stdout);
+    return 0;
+  }
+  const TCommand* command = FindCommand(name);
+  if (!command) {
+    std::fprintf(stderr, "qxscene: unknown command \"%s\"\n\n", name.c_str());
+    PrintOverview(stderr);
+    return 2;
+  }
+  qx::tool::TArguments arguments(std::vector<std::string>(argv + 2, argv + argc));
+  try {
+    if (qx::tool::PrintedHelp(*command, arguments)) return 0;
+    return command->Run(arguments);
+  } catch (const qx::tool::EUsageError& error) {
+    std::fprintf(stderr, "qxscene %s: %s\n(see 'qxscene %s --help')\n", command->Name, error.what(), command->Name);
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "qxscene %s: out of memory\n", command->Name);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "qxscene %s: %s\n", command->Name, error.what());
+  }
+  return 1;
+}

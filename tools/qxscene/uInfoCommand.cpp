@@ -1,0 +1,40 @@
+// qxscene info: what the engine sees in a project file or a packed program.
+
+#include <cstdio>
+
+#include "uCommands.h"
+#include "uSceneInfo.h"
+
+namespace qx::tool {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qxscene info FILE [--json]\n"
+    "\n"
+    "Loads FILE, a project file or a program with a scene package, with the\n"
+    "engine's own loader and lists title, description, picture, thumbnail and\n"
+    "mask sizes, the four wave records, the weather record and the used sound\n"
+    "slots; for a program also the package's position and entry sizes.\n"
+    "\n"
+    "  --json   print the same as one JSON object; the wave, weather and sound\n"
+    "           objects use the field names of the scene description\n";
+
+int Run(TArguments& arguments) {
+  const bool json = arguments.TakeFlag("--json");
+  const std::string file = ExpectPositionals(arguments, 1, "one FILE")[0];
+  TStderrMessageBox messageBox;
+  const TLoadedScene scene = LoadScene(file, messageBox);
+  if (json) {
+    std::printf("%s\n", SceneInfoJson(file, scene).dump(2, ' ', false, TJson::error_handler_t::replace).c_str());
+  } else {
+    std::fputs(SceneInfoText(file, scene).c_str(), stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+const TCommand InfoCommand = {"info", "list what a project file or a packed program holds", kUsage, Run};
+
+}  // namespace qx::tool

@@ -1,0 +1,149 @@
+#include "uRecordJson.h"
+
+#include <algorithm>
+
+#include "common/uErrors.h"
+#include "uDemoScene.h"
+
+namespace qx::tool {
+
+namespace {
+
+constexpr const char* kPlayModes[] = {"Loop", "RandomInterval", "FixedInterval"};
+
+std::string Member(const std::string& where, const std::string& key) { return where + "." + key; }
+
+uint8_t FlagMember(const TJson& object, const char* key, const std::string& where, uint8_t fallback) {
+  const auto found = object.find(key);
+  if (found == object.end()) return fallback;
+  if (!found->is_boolean()) throw EQxError(Member(where, key) + ": " + Shown(*found) + " is not true or false");
+  return found->get<bool>() ? 1 : 0;
+}
+
+void RequireObject(const TJson& object, const std::string& where) {
+  if (!object.is_object()) throw EQxError(where + ": " + Shown(object) + " is not an object");
+}
+
+}  // namespace
+
+std::string Shown(const TJson& value) {
+  std::string text = value.dump(-1, ' ', false, TJson::error_handler_t::replace);
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+void RequireKnownKeys(const TJson& object, std::initializer_list<const char*> keys, const std::string& where) {
+  for (const auto& [key, value] : object.items()) {
+    const bool known = std::any_of(keys.begin(), keys.end(), [&key](const char* k) { return key == k; });
+    if (!known) {
+      std::string list;
+      for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+      throw EQxError(where + ": unknown field \"" + key + "\" (known: " + list + ")");
+    }
+  }
+}
+
+int32_t IntMember(const TJson& object, const std::string& key, const std::string& where, int32_t fallback,
+                  int64_t min, int64_t max) {
+  const auto found = object.find(key);
+  if (found == object.end()) return fallback;
+  if (!found->is_number_integer()) throw EQxError(Member(where, key) + ": " + Shown(*found) + " is not a whole number");
+  const bool isUnsigned = found->is_number_unsigned();
+  const int64_t value = isUnsigned ? static_cast<int64_t>(std::min<uint64_t>(found->get<uint64_t>(), INT64_MAX))
+                                   : found->get<int64_t>();
+  if (value < min || value > max) {
+    throw EQxError(Member(where, key) + ": " + Shown(*found) + " is outside " + std::to_string(min) + ".." +
+                   std::to_string(max));
+  }
+  return static_cast<int32_t>(value);
+}
+
+const char* PlayModeName(int32_t playMode) {
+  return playMode >= 0 && playMode <= 2 ? kPlayModes[playMode] : "unknown";
+}
+
+TJson WaveToJson(const TWaveParam& wave) {
+  return {{"Amplitude", wave.Amplitude},       {"WaveCount", wave.WaveCount},   {"PhaseStep", wave.PhaseStep},
+          {"Direction", wave.Direction},       {"Horizontal", wave.Horizontal != 0},
+          {"Vertical", wave.Vertical != 0},    {"Perspective", wave.Perspective != 0},
+          {"Period", wave.Period},             {"Jitter", wave.Jitter}};
+}
+
+TJson WeatherToJson(const TWeatherParam& weather) {
+  return {{"Kind", weather.Kind},     {"Count", weather.Count},           {"SpeedIndex", weather.SpeedIndex},
+          {"Angle", weather.Angle},   {"DropLength", weather.DropLength}};
+}
+
+TJson SoundToJson(const TSoundSlot& slot) {
+  TJson mode = slot.PlayMode >= 0 && slot.PlayMode <= 2 ? TJson(PlayModeName(slot.PlayMode)) : TJson(slot.PlayMode);
+  return {{"FileName", slot.FileNameText()},
+          {"PlayMode", mode},
+          {"IntervalMin", slot.IntervalMin},
+          {"IntervalMax", slot.IntervalMax}};
+}
+
+TWaveParam WaveFromJson(const TJson& object, const std::string& where) {
+  RequireObject(object, where);
+  RequireKnownKeys(object,
+                   {"Amplitude", "WaveCount", "PhaseStep", "Direction", "Horizontal", "Vertical", "Perspective",
+                    "Period", "Jitter"},
+                   where);
+  const TWaveParam typical = TypicalWaveParam();
+  TWaveParam wave;
+  wave.Amplitude = IntMember(object, "Amplitude", where, typical.Amplitude);
+  wave.WaveCount = IntMember(object, "WaveCount", where, typical.WaveCount);
+  wave.PhaseStep = IntMember(object, "PhaseStep", where, typical.PhaseStep);
+  wave.Direction = IntMember(object, "Direction", where, typical.Direction);
+  wave.Horizontal = FlagMember(object, "Horizontal", where, typical.Horizontal);
+  wave.Vertical = FlagMember(object, "Vertical", where, typical.Vertical);
+  wave.Perspective = FlagMember(object, "Perspective", where, typical.Perspective);
+  wave.Period = IntMember(object, "Period", where, typical.Period);
+  wave.Jitter = IntMember(object, "Jitter", where, typical.Jitter);
+  if (wave.Period == 0) {
+    throw EQxError(Member(where, "Period") + ": 0 is not allowed (one wave must span some degrees of the cosine; 360 is a whole one)");
+  }
+  return wave;
+}
+
+TWeatherParam WeatherFromJson(const TJson& object, const std::string& where) {
+  RequireObject(object, where);
+  RequireKnownKeys(object, {"Kind", "Count", "SpeedIndex", "Angle", "DropLength"}, where);
+  if (!object.contains("Kind")) throw EQxError(where + ": \"Kind\" is missing (0 none, 1 snow, 2 rain)");
+  TWeatherParam weather;
+  weather.Kind = IntMember(object, "Kind", where, 0, 0, 2);
+  weather.Count = IntMember(object, "Count", where, 300, 0, 1000);
+  weather.SpeedIndex = IntMember(object, "SpeedIndex", where, 10, 0, static_cast<int64_t>(SpeedTable.size()) - 1);
+  weather.Angle = IntMember(object, "Angle", where, 90);
+  weather.DropLength = IntMember(object, "DropLength", where, 10);
+  return weather;
+}
+
+TSoundSlot SoundFromJson(const TJson& object, const std::string& where) {
+  RequireObject(object, where);
+  RequireKnownKeys(object, {"FileName", "PlayMode", "IntervalMin", "IntervalMax"}, where);
+  const auto name = object.find("FileName");
+  if (name == object.end()) throw EQxError(where + ": \"FileName\" is missing");
+  if (!name->is_string()) throw EQxError(Member(where, "FileName") + ": " + Shown(*name) + " is not a text");
+  const std::string& text = name->get_ref<const std::string&>();
+  if (text.empty() || text.size() > TSoundSlot::kMaxNameLength) {
+    throw EQxError(Member(where, "FileName") + ": a name of " + std::to_string(text.size()) +
+                   " characters; 1 to 255 are allowed");
+  }
+  TSoundSlot slot;
+  slot.SetFileName(text);
+  slot.PlayMode = Loop;
+  if (const auto mode = object.find("PlayMode"); mode != object.end()) {
+    const auto known = std::find_if(std::begin(kPlayModes), std::end(kPlayModes),
+                                    [&mode](const char* m) { return mode->is_string() && *mode == m; });
+    if (known == std::end(kPlayModes)) {
+      throw EQxError(Member(where, "PlayMode") + ": " + Shown(*mode) +
+                     " is not one of \"Loop\", \"RandomInterval\", \"FixedInterval\"");
+    }
+    slot.PlayMode = static_cast<int32_t>(known - std::begin(kPlayModes));
+  }
+  slot.IntervalMin = IntMember(object, "IntervalMin", where, 0);
+  slot.IntervalMax = IntMember(object, "IntervalMax", where, 0);
+  return slot;
+}
+
+}  // namespace qx::tool

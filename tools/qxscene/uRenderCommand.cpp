@@ -1,0 +1,170 @@
+// qxscene render: frames of a scene, rendered by the engine's own generator.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "common/uErrors.h"
+#include "common/uRandom.h"
+#include "render/uResizer.h"
+#include "render/uWaveGenerator.h"
+#include "uCommands.h"
+#include "uImageIO.h"
+#include "uSceneFile.h"
+
+namespace qx::tool {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qxscene render FILE --frames N --out FRAME.png [options]\n"
+    "       qxscene render FILE --frames N --every K --out-dir DIR [options]\n"
+    "\n"
+    "Loads FILE (a project file or a program with a scene package), runs the\n"
+    "engine's wave generator with the scene's weather, renders N frames and\n"
+    "writes the last one as PNG.\n"
+    "\n"
+    "  --frames N      frames to render, 1 to 100000\n"
+    "  --out FILE      write the last frame to FILE\n"
+    "  --every K       with --out-dir: write every K-th frame; DIR/frame-0001.png\n"
+    "  --out-dir DIR   holds frame K, frame-0002.png frame 2K, and so on\n"
+    "  --size WxH      a screen of that size: the frame is placed on it as the\n"
+    "                  saver places it, black around it\n"
+    "  --stretch       with --size: fit the picture to the screen first\n"
+    "  --proportional  with --stretch: keep the picture's aspect ratio\n"
+    "  --speed P       animation speed in percent (default 100)\n"
+    "  --seed S        a fixed seed for the jitter and the weather, so that\n"
+    "                  every run renders the same frames\n";
+
+struct TRenderOptions {
+  std::string File;
+  int32_t Frames = 0;
+  std::optional<std::string> Out;
+  int32_t Every = 0;
+  std::optional<std::string> OutDir;
+  std::optional<TSize> Screen;
+  bool Stretch = false;
+  bool Proportional = false;
+  int32_t Speed = 100;
+  std::optional<uint32_t> Seed;
+};
+
+TRenderOptions ReadOptions(TArguments& arguments) {
+  TRenderOptions options;
+  const auto frames = arguments.TakeValue("--frames");
+  options.Out = arguments.TakeValue("--out", "-o");
+  const auto every = arguments.TakeValue("--every");
+  options.OutDir = arguments.TakeValue("--out-dir");
+  if (const auto size = arguments.TakeValue("--size")) options.Screen = ParseSize(*size, "--size");
+  options.Stretch = arguments.TakeFlag("--stretch");
+  options.Proportional = arguments.TakeFlag("--proportional");
+  if (const auto speed = arguments.TakeValue("--speed")) options.Speed = ParseInt32(*speed, "--speed", 1, 10000);
+  if (const auto seed = arguments.TakeValue("--seed")) {
+    options.Seed = static_cast<uint32_t>(ParseInt32(*seed, "--seed", 0, INT32_MAX));
+  }
+  options.File = ExpectPositionals(arguments, 1, "one FILE")[0];
+
+  if (!frames) throw EUsageError("--frames N is missing");
+  options.Frames = ParseInt32(*frames, "--frames", 1, 100000);
+  if (every.has_value() != options.OutDir.has_value()) throw EUsageError("--every and --out-dir go together");
+  if (every) options.Every = ParseInt32(*every, "--every", 1, 100000);
+  if (!options.Out && !options.OutDir) throw EUsageError("nothing to write: give --out FILE or --every K --out-dir DIR");
+  if (options.Stretch && !options.Screen) throw EUsageError("--stretch needs --size WxH");
+  if (options.Screen && !TBitmap::SizeAllowed(options.Screen->Width, options.Screen->Height)) {
+    throw EUsageError("--size " + std::to_string(options.Screen->Width) + "x" +
+                      std::to_string(options.Screen->Height) + " is larger than a frame may be");
+  }
+  if (options.Proportional && !options.Stretch) throw EUsageError("--proportional only works with --stretch");
+  return options;
+}
+
+// Installs a fixed seed source while it lives, so Initialize and the
+// weather draw the same numbers in every run.
+class TSeedScope {
+ public:
+  explicit TSeedScope(std::optional<uint32_t> seed) {
+    if (seed) {
+      Source_.emplace(*seed);
+      SetSeedSource(&*Source_);
+    }
+  }
+  ~TSeedScope() {
+    if (Source_) SetSeedSource(nullptr);
+  }
+  TSeedScope(const TSeedScope&) = delete;
+  TSeedScope& operator=(const TSeedScope&) = delete;
+
+ private:
+  std::optional<TFixedSeedSource> Source_;
+};
+
+// The frame as the screen would show it: without --size the frame itself;
+// else centred on a black screen (at (0, 0) when stretched to fill it).
+TBitmap OnScreen(const TBitmap& frame, const TRenderOptions& options) {
+  if (!options.Screen) return frame;
+  TBitmap screen(options.Screen->Width, options.Screen->Height);
+  screen.Fill(0);
+  screen.Draw(frame, (screen.Width() - frame.Width()) / 2, (screen.Height() - frame.Height()) / 2);
+  return screen;
+}
+
+// Runs a step of the generator; its failures are named after the scene.
+template <class TStep>
+void Guarded(const std::string& file, TStep step) {
+  try {
+    step();
+  } catch (const EDivByZero&) {
+    throw EQxError(file +
+                   ": a wave record has Period 0, so no frame can be rendered (a project file with fewer than four "
+                   "wave records leaves the others at zero)");
+  } catch (const EQxError& error) {
+    throw EQxError(file + ": cannot render: " + error.what());
+  }
+}
+
+void RenderFrames(TWaveGenerator& generator, const TRenderOptions& options) {
+  const int32_t progressStep = options.Frames >= 100 ? options.Frames / 10 : 0;
+  int32_t written = 0;
+  for (int32_t frame = 1; frame <= options.Frames; ++frame) {
+    Guarded(options.File, [&generator] { generator.RenderFrame(); });
+    if (options.OutDir && frame % options.Every == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%04d.png", ++written);
+      WritePngFile(OnScreen(generator.OutputBitmap(), options), (std::filesystem::path(*options.OutDir) / name).string());
+    }
+    if (progressStep > 0 && frame % progressStep == 0) {
+      std::fprintf(stderr, "qxscene render: frame %d of %d\n", frame, options.Frames);
+    }
+  }
+}
+
+int Run(TArguments& arguments) {
+  const TRenderOptions options = ReadOptions(arguments);
+  if (options.OutDir) {
+    std::error_code error;
+    std::filesystem::create_directories(*options.OutDir, error);
+    if (error) throw EQxError("cannot create " + *options.OutDir + ": " + error.message());
+  }
+  TStderrMessageBox messageBox;
+  TLoadedScene scene = LoadScene(options.File, messageBox);
+  TProject& project = *scene.Project;
+  if (options.Stretch) FitPicture(options.Proportional, project, options.Screen->Width, options.Screen->Height);
+  project.SetSpeed(options.Speed);
+
+  const TSeedScope seed(options.Seed);
+  TWaveGenerator generator;
+  Guarded(options.File, [&generator, &project] {
+    generator.AssignProject(project);
+    generator.Initialize();
+    generator.SetWeather(project.WeatherParam().Kind > 0);
+  });
+  RenderFrames(generator, options);
+  if (options.Out) WritePngFile(OnScreen(generator.OutputBitmap(), options), *options.Out);
+  return 0;
+}
+
+}  // namespace
+
+const TCommand RenderCommand = {"render", "render frames of a scene with the engine's wave generator", kUsage, Run};
+
+}  // namespace qx::tool

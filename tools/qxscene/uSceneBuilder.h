@@ -1,0 +1,26 @@
+#pragma once
+// Turns a scene description into the contents of a project file: the
+// picture as baseline JPEG, its thumbnail, the run-length mask and the
+// records.
+
+#include <string>
+#include <vector>
+
+#include "uProjectWriter.h"
+#include "uSceneDescription.h"
+
+namespace qx::tool {
+
+struct TBuiltScene {
+  TProjectFileContents Contents;
+  bool PictureKept = false;            // the input was a baseline JPEG, stored unchanged
+  std::vector<std::string> Warnings;   // things that load but may not be meant
+};
+
+// Raises EQxError naming the file and the value at fault.
+TBuiltScene BuildScene(const TSceneDescription& description);
+
+// True for a JPEG whose first frame header is baseline (SOF0).
+bool IsBaselineJpeg(const TBytes& bytes);
+
+}  // namespace qx::tool
