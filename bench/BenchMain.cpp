@@ -6,6 +6,10 @@
 #include <map>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "BenchRatios.h"
 
 namespace {
@@ -44,7 +48,35 @@ int PrintRatios(const std::map<std::string, double>& times) {
 
 }  // namespace
 
+// A benchmark repeats its work many times in one process. glibc hands freed
+// multi-megabyte blocks back to the kernel and takes them again as fresh,
+// zeroed pages in the next iteration, but only for some allocation
+// patterns, so two benchmarks that touch the same amount of memory can pay
+// very different page-fault costs. Keeping freed memory in the heap makes
+// every benchmark measure its own work; --keep-heap-trimming measures with
+// the allocator's defaults instead.
+void KeepFreedMemoryInTheHeap(int& argc, char** argv) {
+  bool keepTrimming = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--keep-heap-trimming") {
+      keepTrimming = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+#if defined(__GLIBC__)
+  if (!keepTrimming) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  }
+#endif
+  std::printf("heap trimming between iterations: %s\n", keepTrimming ? "glibc defaults" : "off");
+}
+
 int main(int argc, char** argv) {
+  KeepFreedMemoryInTheHeap(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRecordingReporter reporter;

@@ -14,13 +14,19 @@ bool TBitmap::SizeAllowed(int64_t width, int64_t height) {
 }
 
 void TBitmap::SetSize(int32_t width, int32_t height) {
+  SetSizeForOverwrite(width, height);
+  Fill(kWhite);
+}
+
+void TBitmap::SetSizeForOverwrite(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (!SizeAllowed(width, height)) {
     throw EQxError("Bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels is too large");
   }
-  Pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite);
+  Pixels_.clear();
+  Pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   Width_ = width;
   Height_ = height;
 }

@@ -6,6 +6,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -17,6 +20,27 @@ constexpr TPixel kWhite = 0x00FFFFFF;
 constexpr TPixel RGBPixel(uint8_t red, uint8_t green, uint8_t blue) {
   return (TPixel{red} << 16) | (TPixel{green} << 8) | TPixel{blue};
 }
+
+// Default-initialises instead of zeroing, so pixel memory that is about to
+// be overwritten in full is not filled first.
+template <class T>
+struct TNoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TNoInitAllocator<U>;
+  };
+  TNoInitAllocator() = default;
+  template <class U>
+  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... TArgs>
+  void construct(U* place, TArgs&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<TArgs>(args)...);
+  }
+};
 
 class TBitmap {
  public:
@@ -35,6 +59,9 @@ class TBitmap {
   // Resizing leaves every pixel white. A negative side counts as 0; a size
   // beyond the limits above raises EQxError and leaves the bitmap as it was.
   void SetSize(int32_t width, int32_t height);
+  // The same size rules, but the pixels are left undefined: for callers
+  // that write every pixel before anything reads one.
+  void SetSizeForOverwrite(int32_t width, int32_t height);
   void SetWidth(int32_t width) { SetSize(width, Height_); }
   void SetHeight(int32_t height) { SetSize(Width_, height); }
 
@@ -74,7 +101,7 @@ class TBitmap {
 
   int32_t Width_ = 0;
   int32_t Height_ = 0;
-  std::vector<TPixel> Pixels_;
+  std::vector<TPixel, TNoInitAllocator<TPixel>> Pixels_;
 };
 
 }  // namespace qx

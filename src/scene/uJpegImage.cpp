@@ -114,11 +114,15 @@ void TJpegImage::DrawInto(TBitmap& bitmap) const {
                    " pixels is too large (at most " + std::to_string(TBitmap::kMaxSide) + " pixels a side and " +
                    std::to_string(TBitmap::kMaxPixels) + " pixels in all)");
   }
-  bitmap.SetSize(Width_, Height_);
+  // The decoder writes every pixel; after a failure the bitmap is made white.
+  bitmap.SetSizeForOverwrite(Width_, Height_);
   TDecodeState state{};
   const int messageCode = DecodeRows(&state, Bytes_.data(), Bytes_.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
                                      static_cast<size_t>(Width_) * sizeof(TPixel));
-  if (messageCode != 0) RaiseJpegError(messageCode);
+  if (messageCode != 0) {
+    bitmap.Fill(kWhite);
+    RaiseJpegError(messageCode);
+  }
   // The decoder leaves the fourth byte of each word undefined.
   for (size_t i = 0; i < bitmap.PixelCount(); ++i) bitmap.Data()[i] &= 0x00FFFFFF;
 }

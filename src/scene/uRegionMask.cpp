@@ -37,6 +37,14 @@ class TMaskFiller {
     }
   }
 
+  // Pixels no run reached are white.
+  void FillRest() {
+    std::fill(Row_ + Column_, Row_ + Bitmap_.Width(), kWhite);
+    for (int32_t y = RowIndex_ + 1; y < Bitmap_.Height(); ++y) {
+      std::fill(Bitmap_.Row(y), Bitmap_.Row(y) + Bitmap_.Width(), kWhite);
+    }
+  }
+
  private:
   TBitmap& Bitmap_;
   TPixel* Row_;
@@ -74,14 +82,21 @@ void DecodeMask(const TDynIntArray& mask, TBitmap& bitmap) {
     throw EQxError("Region mask data holds " + std::to_string(mask.size()) +
                    " integers; a width and a height are needed");
   }
-  bitmap.SetSize(mask[0], mask[1]);
   // A bitmap without a column or a row has no top row to fill.
-  if (mask[0] <= 0 || mask[1] <= 0) throw EQxError("Scan line index out of range");
+  if (mask[0] <= 0 || mask[1] <= 0) {
+    bitmap.SetSize(mask[0], mask[1]);
+    throw EQxError("Scan line index out of range");
+  }
+  // Every pixel is written below, by a run or as the white rest, so the
+  // bitmap is not filled white first. Runs only overflow once all pixels
+  // are written.
+  bitmap.SetSizeForOverwrite(mask[0], mask[1]);
   TMaskFiller filler(bitmap);
   for (size_t i = 2; i < mask.size(); ++i) {
     const TRun run = SplitRun(mask[i]);
     filler.Write(CodeToColor(run.Code), run.Length);
   }
+  filler.FillRest();
 }
 
 TDynIntArray EncodeMask(const TBitmap& bitmap) {
