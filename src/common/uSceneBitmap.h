@@ -51,6 +51,10 @@ class TBitmap {
 
   TBitmap() = default;
   TBitmap(int32_t width, int32_t height) { SetSize(width, height); }
+  TBitmap(int32_t width, int32_t height, TPixel fill) {
+    SetSizeForOverwrite(width, height);
+    Fill(fill);
+  }
 
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }

@@ -24,6 +24,15 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(Path_, ignored);
 }
 
+std::vector<uint8_t> CutJpegInScanData(std::vector<uint8_t> jpeg) {
+  size_t sos = 0;
+  while (sos + 3 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
+  if (sos + 3 >= jpeg.size()) throw std::runtime_error("no scan in the JPEG");
+  const size_t scan = sos + 2 + (size_t{jpeg[sos + 2]} << 8 | jpeg[sos + 3]);
+  jpeg.resize(scan + (jpeg.size() - scan) / 2);
+  return jpeg;
+}
+
 namespace {
 std::filesystem::path FromEnvironment(const char* name) {
   const char* value = std::getenv(name);

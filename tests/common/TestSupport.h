@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class TScopedSeed {
  private:
   TFixedSeedSource Source_;
 };
+
+// The JPEG cut in the middle of its scan data, its header intact.
+std::vector<uint8_t> CutJpegInScanData(std::vector<uint8_t> jpeg);
 
 // The build tree (for built binaries and generated fixtures) and the source tree.
 std::filesystem::path BinaryDir();

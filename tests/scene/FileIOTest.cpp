@@ -64,12 +64,6 @@ constexpr const char* kBeyondEnd = "Read beyond end of file";
 
 std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
 
-TBitmap Filled(int32_t width, int32_t height, TPixel colour) {
-  TBitmap bitmap(width, height);
-  bitmap.Fill(colour);
-  return bitmap;
-}
-
 // Bytes after the end marker are never read by the decoder; they give a
 // picture field the size a test wants.
 TBytes PaddedJpeg(const TBitmap& picture, size_t size) {
@@ -101,24 +95,15 @@ TSoundSlot Slot(const std::string& name, int32_t mode, int32_t intervalMin, int3
   return slot;
 }
 
-// The JPEG cut in the middle of its scan data: the header is intact.
-TBytes CutInScanData(TBytes jpeg) {
-  size_t sos = 0;
-  while (sos + 3 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
-  const size_t scan = sos + 2 + (size_t{jpeg[sos + 2]} << 8 | jpeg[sos + 3]);
-  jpeg.resize(scan + (jpeg.size() - scan) / 2);
-  return jpeg;
-}
-
 // A 16 x 8 scene: the top half land, the bottom half water region 1.
 TProjectFileContents SmallScene() {
   TProjectFileContents scene;
   scene.Title = "Lake";
   scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(Filled(8, 6, RGBPixel(0, 128, 0)), 80);
+  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
   scene.WaveParams = {Wave(5), Wave(6), Wave(7), Wave(8)};
   scene.MaskData = {16, 8, 640, 641};
-  scene.PictureJpeg = EncodeJpeg(Filled(16, 8, RGBPixel(0, 0, 200)), 80);
+  scene.PictureJpeg = EncodeJpeg(TBitmap(16, 8, RGBPixel(0, 0, 200)), 80);
   scene.Weather = TWeatherParam{2, 300, 10, 80, 15, 99};
   (*scene.Sounds)[0] = Slot("wind.wav", RandomInterval, 5, 20);
   (*scene.Sounds)[1] = Slot("birds.wav", FixedInterval, 30, 0);
@@ -317,14 +302,14 @@ TProjectFileContents SampleLikeScene() {
   TProjectFileContents scene;
   scene.Title = "Meadow";
   scene.Description = std::string(25, 'a') + "\r\n" + std::string(25, 'b');
-  scene.ThumbnailJpeg = PaddedJpeg(Filled(80, 60, RGBPixel(90, 120, 60)), 1411);
+  scene.ThumbnailJpeg = PaddedJpeg(TBitmap(80, 60, RGBPixel(90, 120, 60)), 1411);
   scene.WaveParams = {Wave(5), Wave(6), Wave(6), Wave(6)};
   // 529 runs alternating land and water over 1024 x 768 pixels.
   scene.MaskData = {1024, 768, 403464 * 10};
   int32_t covered = 403464;
   for (int run = 1; run < 528; ++run, ++covered) scene.MaskData.push_back(10 + run % 2);
   scene.MaskData.push_back((1024 * 768 - covered) * 10 + 1);
-  scene.PictureJpeg = PaddedJpeg(Filled(1024, 768, RGBPixel(40, 80, 160)), 93202);
+  scene.PictureJpeg = PaddedJpeg(TBitmap(1024, 768, RGBPixel(40, 80, 160)), 93202);
   scene.Weather.Count = 300;
   return scene;
 }
@@ -536,7 +521,7 @@ TEST_F(FileLoaderTest, ABadJpegHeaderFailsTheReadAndBadDataFailsTheDrawing) {
   EXPECT_EQ(Read(SerializeProject(scene)), JpegError(JERR_INPUT_EMPTY));
 
   scene = SmallScene();
-  scene.PictureJpeg = CutInScanData(scene.PictureJpeg);
+  scene.PictureJpeg = test::CutJpegInScanData(scene.PictureJpeg);
   ASSERT_EQ(Read(SerializeProject(scene)), "") << "the header is intact";
   TBitmap picture;
   try {
@@ -595,7 +580,7 @@ TEST_F(FileLoaderTest, ExhaustedMemoryHasItsOwnMessages) {
        },
        "Out of memory"},
       {"picture",
-       [](TProjectFileContents& scene) { scene.PictureJpeg = PaddedJpeg(Filled(16, 8, 0), kLimit + 1); },
+       [](TProjectFileContents& scene) { scene.PictureJpeg = PaddedJpeg(TBitmap(16, 8, 0), kLimit + 1); },
        "Out of memory while expanding memory stream"},
   };
   for (const TCase& test : cases) {

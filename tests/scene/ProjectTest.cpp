@@ -13,12 +13,6 @@ namespace {
 
 using TSlots = std::array<TSoundSlot, kSoundSlotCount>;
 
-TBitmap Filled(int32_t width, int32_t height, TPixel colour) {
-  TBitmap bitmap(width, height);
-  bitmap.Fill(colour);
-  return bitmap;
-}
-
 TSoundSlot Slot(const std::string& name, int32_t mode = FixedInterval, int32_t intervalMin = 7) {
   TSoundSlot slot;
   slot.SetFileName(name);
@@ -27,27 +21,18 @@ TSoundSlot Slot(const std::string& name, int32_t mode = FixedInterval, int32_t i
   return slot;
 }
 
-// The JPEG cut in the middle of its scan data: the header is intact.
-TBytes CutInScanData(TBytes jpeg) {
-  size_t sos = 0;
-  while (sos + 3 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
-  const size_t scan = sos + 2 + (size_t{jpeg[sos + 2]} << 8 | jpeg[sos + 3]);
-  jpeg.resize(scan + (jpeg.size() - scan) / 2);
-  return jpeg;
-}
-
 // A 16 x 8 scene: the top half land, the bottom half water region 1.
 TProjectFileContents SmallScene() {
   TProjectFileContents scene;
   scene.Title = "Lake";
   scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(Filled(8, 6, RGBPixel(0, 128, 0)), 80);
+  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
   TWaveParam wave;
   wave.Amplitude = 5;
   wave.Period = 360;
   scene.WaveParams = {wave, wave, wave, wave};
   scene.MaskData = {16, 8, 640, 641};
-  scene.PictureJpeg = EncodeJpeg(Filled(16, 8, RGBPixel(0, 0, 200)), 80);
+  scene.PictureJpeg = EncodeJpeg(TBitmap(16, 8, RGBPixel(0, 0, 200)), 80);
   scene.Weather = TWeatherParam{1, 300, 10, 0, 0, 0};
   (*scene.Sounds)[0] = Slot("wind.wav");
   (*scene.Sounds)[1] = Slot("birds.wav");
@@ -154,7 +139,7 @@ TEST_F(ProjectTest, AFailedLoadKeepsTheTextsSoundsAndSpeedAndAllowsALaterLoad) {
 
 TEST_F(ProjectTest, AFailureWhileHandingOverKeepsWhatWasHandedOverBefore) {
   TProjectFileContents scene = SmallScene();
-  scene.PictureJpeg = CutInScanData(scene.PictureJpeg);
+  scene.PictureJpeg = test::CutJpegInScanData(scene.PictureJpeg);
   EXPECT_FALSE(Load(scene));
   ASSERT_EQ(Box.Messages.size(), 1u);
   EXPECT_EQ(Project.Mask().Width(), 16) << "the mask comes before the picture";
