@@ -1,1 +1,448 @@
-// placeholder: written by its owner
+#include "render/uWaveGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "common/uErrors.h"
+#include "common/uMath.h"
+#include "common/uRandom.h"
+#include "render/uRain.h"
+#include "render/uSnow.h"
+#include "scene/uQXProject.h"
+#include "scene/uRegionMask.h"
+
+namespace qx {
+
+namespace {
+
+// Row band of a region that occurs nowhere: no row lies between the two.
+constexpr int32_t kAbsentTop = 50000;
+constexpr int32_t kAbsentBottom = 0;
+
+constexpr int32_t kSnowKind = 1;
+constexpr int32_t kRainKind = 2;
+
+// A phase that reaches TWaveGenerator::kPhaseLimit in magnitude is brought
+// back to kPhaseBase plus its remainder; see ReducedPhase.
+constexpr int64_t kPhaseBase = int64_t{1} << 40;
+
+std::string SizeText(const TBitmap& bitmap) {
+  return std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
+}
+
+int32_t ClampIndex(int64_t index, int32_t size) {
+  if (index < 0) return 0;
+  if (index >= size) return size - 1;
+  return static_cast<int32_t>(index);
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
+  if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
+  return a + b;
+}
+
+// CosDeg of the whole degrees -359..359, the values that angle mod 360 takes.
+constexpr int32_t kCosTableHalf = 359;
+const std::array<double, 2 * kCosTableHalf + 1> kCosOfWholeDegrees = [] {
+  std::array<double, 2 * kCosTableHalf + 1> table{};
+  for (int32_t degrees = -kCosTableHalf; degrees <= kCosTableHalf; ++degrees) {
+    table[static_cast<size_t>(degrees + kCosTableHalf)] = CosDeg(static_cast<double>(degrees));
+  }
+  return table;
+}();
+
+double CosOfDegrees(int64_t degrees) {
+  if (degrees >= -kCosTableHalf && degrees <= kCosTableHalf) {
+    return kCosOfWholeDegrees[static_cast<size_t>(degrees + kCosTableHalf)];
+  }
+  return CosDeg(static_cast<double>(degrees));
+}
+
+// ((height - y) * rate * 360 / height) + phase, rounded halves to even. The
+// even part of the phase is added after the rounding, which is exact, so
+// the angle is the exact rounding of the sum however large the phase: a
+// double sum would drop fraction bits of the travel as the phase grows.
+int64_t WaveAngle(int32_t height, int32_t y, double rate, int64_t phase) {
+  const double travel = static_cast<double>(height - y) * rate * 360.0 / static_cast<double>(height);
+  const int64_t odd = phase & 1;
+  return SaturatingAdd(phase - odd, RoundToInt64(travel + static_cast<double>(odd)));
+}
+
+// A phase reaches the pixels only through angle mod Period and angle mod
+// 360, where the angle is the phase plus the wave's travel down to the row
+// and the modulo truncates (its result has the angle's sign). Subtracting a
+// multiple of L = lcm(360, |Period|) therefore changes no pixel as long as
+// no angle changes sign; L is even, so rounding ties keep their parity. The
+// travel never exceeds |WaveCount * Period| in magnitude, and a reduced
+// phase keeps its sign and a magnitude of at least kPhaseBase (2^40): for
+// every record with |WaveCount * Period| below that, reducing is invisible.
+// The phase thus stays below 2^41, and a step (below 2^56) cannot overflow.
+int64_t ReducedPhase(int64_t phase, int32_t period) {
+  if (phase > -TWaveGenerator::kPhaseLimit && phase < TWaveGenerator::kPhaseLimit) return phase;
+  const int64_t cycle = std::lcm(int64_t{360}, std::abs(int64_t{period}));
+  if (phase > 0) return kPhaseBase + (phase - kPhaseBase) % cycle;
+  return -(kPhaseBase + (-phase - kPhaseBase) % cycle);
+}
+
+// PhaseStep * (Speed / 100), rounded; both factors come from files and
+// settings, so the product is taken in double and saturates.
+int64_t PhaseStepOf(const TWaveParam& wave, int32_t speed) {
+  return RoundToInt64(static_cast<double>(wave.PhaseStep) * (static_cast<double>(speed) / 100.0));
+}
+
+// The largest vertical shift a record gives over a band of span + 1 rows,
+// with one pixel to spare for rounding: |Amplitude|, or with perspective the
+// ramp's last value |Amplitude| * (span + 1) / span.
+int32_t VerticalShiftBound(const TWaveParam& wave, int32_t span) {
+  const double amplitude = std::abs(static_cast<double>(wave.Amplitude));
+  const double peak = wave.Perspective != 0 && span > 0 ? amplitude * (span + 1) / span : amplitude;
+  if (peak >= TDisplacementPlan::kMaxShiftBound) return TDisplacementPlan::kMaxShiftBound;
+  return static_cast<int32_t>(std::ceil(peak)) + 1;
+}
+
+// The rain effect takes the direction of its streaks, 180 minus the
+// record's slant (saturated for slants far outside any sensible range).
+int32_t RainDirection(int32_t recordAngle) {
+  const int64_t direction = int64_t{180} - recordAngle;
+  return static_cast<int32_t>(std::min<int64_t>(direction, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+TWaveGenerator::TWaveGenerator() = default;
+
+TWaveGenerator::~TWaveGenerator() = default;
+
+void TWaveGenerator::AssignProject(TProject& project) {
+  Project_ = &project;
+  Speed_ = project.Speed();
+  Ready_ = false;
+}
+
+void TWaveGenerator::Initialize() {
+  if (Project_ == nullptr) throw EQxError("The wave generator has no project to animate");
+  const TBitmap& picture = Project_->Picture();
+  const TBitmap& mask = Project_->Mask();
+  if (mask.Width() != picture.Width() || mask.Height() != picture.Height()) {
+    throw EQxError("The region mask has " + SizeText(mask) + " pixels but the picture has " + SizeText(picture));
+  }
+  Ready_ = false;
+  Width_ = picture.Width();
+  Height_ = picture.Height();
+  Output_.SetSize(Width_, Height_);
+  Randomize();
+  Phase_.fill(0);
+  TakeRows();
+  BuildRegionMap();
+  FillAllColumnOffsets();
+  PrepareDisplacement();
+  Ready_ = true;
+  // The first frame only advances the phases (and composes weather that was
+  // already on); its pixels give way to the picture.
+  try {
+    RenderFrame();
+  } catch (...) {
+    Output_.Draw(picture, 0, 0);
+    throw;
+  }
+  Output_.Draw(picture, 0, 0);
+}
+
+void TWaveGenerator::TakeRows() {
+  const TBitmap& picture = Project_->Picture();
+  PictureData_ = picture.Data();
+  OutputData_ = Output_.Data();
+  PictureRows_.resize(static_cast<size_t>(Height_));
+  OutputRows_.resize(static_cast<size_t>(Height_));
+  for (int32_t y = 0; y < Height_; ++y) {
+    PictureRows_[static_cast<size_t>(y)] = picture.Row(y);
+    OutputRows_[static_cast<size_t>(y)] = Output_.Row(y);
+  }
+}
+
+void TWaveGenerator::BuildRegionMap() {
+  const TBitmap& mask = Project_->Mask();
+  RegionMap_.Resize(Width_, Height_);
+  RegionTop_.fill(kAbsentTop);
+  RegionBottom_.fill(kAbsentBottom);
+  // The mask is mostly long runs of one word: look up a word only when it changes.
+  TPixel word = 0;
+  int32_t code = ColorToCode(word);
+  for (int32_t y = 0; y < Height_; ++y) {
+    const TPixel* maskRow = mask.Row(y);
+    int16_t* regions = RegionMap_.Row(y);
+    for (int32_t x = 0; x < Width_; ++x) {
+      if (maskRow[x] != word) {
+        word = maskRow[x];
+        code = ColorToCode(word);
+      }
+      if (code > 0) {
+        const auto region = static_cast<size_t>(code - 1);
+        if (y <= RegionTop_[region]) RegionTop_[region] = y;
+        if (y >= RegionBottom_[region]) RegionBottom_[region] = y;
+      }
+      regions[x] = static_cast<int16_t>(code - 1);
+    }
+  }
+}
+
+void TWaveGenerator::FillAllColumnOffsets() {
+  for (int region = 0; region < kWaveRegionCount; ++region) {
+    FillColumnOffsets(region, Project_->GetWaveParam(region).Jitter);
+  }
+}
+
+void TWaveGenerator::FillColumnOffsets(int region, int32_t range) {
+  std::vector<int32_t>& offsets = ColumnOffsets_[CheckedRegion(region)];
+  offsets.resize(static_cast<size_t>(Width_));
+  for (int32_t& offset : offsets) offset = Random(range);
+}
+
+// Everything a frame needs that does not change between frames.
+void TWaveGenerator::PrepareDisplacement() {
+  const size_t paddedRows = static_cast<size_t>(Height_) + TDisplacementPlan::kShiftPadding;
+  std::array<int32_t, kWaveRegionCount> bounds{};
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    VerticalShifts_[r].assign(paddedRows, 0);
+    HorizontalShifts_[r].assign(static_cast<size_t>(Height_), 0);
+    LargestVerticalShift_[r] = 0;
+    bounds[r] = VerticalShiftBound(Project_->GetWaveParam(static_cast<int>(r)), RegionBottom_[r] - RegionTop_[r]);
+  }
+  ZeroShifts_.assign(paddedRows, 0);
+  Plan_.Build(RegionMap_, ColumnOffsets_, bounds);
+}
+
+void TWaveGenerator::SetWeather(bool on) {
+  WeatherOn_ = false;
+  WeatherFrame_.reset();
+  Snow_.reset();
+  Rain_.reset();
+  if (!on) return;
+  if (Project_ == nullptr) throw EQxError("The wave generator has no project to animate");
+
+  auto frame = std::make_unique<TBitmap>(Output_.Width(), Output_.Height());
+  const TWeatherParam& weather = Project_->WeatherParam();
+  std::unique_ptr<TSnow> snow;
+  std::unique_ptr<TRain> rain;
+  if (weather.Kind == kSnowKind) {
+    snow = std::make_unique<TSnow>();
+    snow->SetBitmap(frame.get());
+    snow->SetCount(weather.Count);
+    snow->Init();
+  } else if (weather.Kind == kRainKind) {
+    rain = std::make_unique<TRain>();
+    rain->SetBitmap(frame.get());
+    rain->SetCount(weather.Count);
+    rain->Init();
+  }
+  // Any other kind keeps the frame without an effect: a plain copy of Output.
+  WeatherFrame_ = std::move(frame);
+  Snow_ = std::move(snow);
+  Rain_ = std::move(rain);
+  WeatherOn_ = true;
+}
+
+TBitmap& TWaveGenerator::OutputBitmap() { return WeatherOn_ ? *WeatherFrame_ : Output_; }
+
+void TWaveGenerator::RenderFrame() {
+  CheckReady();
+  const TWaveSet waves = CurrentWaves();
+  for (const TWaveParam& wave : waves) {
+    if (wave.Period == 0) throw EDivByZero();
+  }
+  ComputeShifts(waves);
+  if (DisplacementPlanFits(waves)) {
+    DisplaceByPlan(waves);
+  } else {
+    for (int32_t y = 0; y < Height_; ++y) DisplaceRow(y, waves);
+  }
+  AdvancePhases(waves);
+  if (WeatherOn_) ComposeWeather();
+}
+
+void TWaveGenerator::CheckReady() const {
+  if (!Ready_) throw EQxError("The wave generator is not initialized");
+  const TBitmap& picture = Project_->Picture();
+  if (picture.Width() != Width_ || picture.Height() != Height_ || picture.Data() != PictureData_ ||
+      Output_.Width() != Width_ || Output_.Height() != Height_ || Output_.Data() != OutputData_) {
+    throw EQxError("The picture changed after the wave generator was initialized");
+  }
+}
+
+TWaveGenerator::TWaveSet TWaveGenerator::CurrentWaves() const {
+  TWaveSet waves;
+  for (int region = 0; region < kWaveRegionCount; ++region) {
+    waves[static_cast<size_t>(region)] = Project_->GetWaveParam(region);
+  }
+  return waves;
+}
+
+// The vertical and horizontal shift of every row of every region's band.
+void TWaveGenerator::ComputeShifts(const TWaveSet& waves) {
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    const TWaveParam& wave = waves[r];
+    TWaveRamp ramp;
+    ramp.Amplitude = wave.Amplitude;
+    ramp.Rate = wave.WaveCount / (360.0 / wave.Period);
+    if (wave.Perspective != 0) PreparePerspective(wave, r, ramp);
+    const int64_t period = std::abs(int64_t{wave.Period});
+    int64_t largest = 0;
+    for (int32_t y = RegionTop_[r]; y <= RegionBottom_[r]; ++y) {
+      if (wave.Perspective != 0) {
+        ramp.Amplitude += ramp.AmplitudeStep;
+        ramp.Rate -= ramp.RateStep / 10;
+      }
+      const int64_t angle = WaveAngle(Height_, y, ramp.Rate, Phase_[r]);
+      const int32_t vertical = RoundToInt32(ramp.Amplitude * CosOfDegrees(angle % period));
+      const int32_t horizontal = RoundToInt32(ramp.Amplitude * CosOfDegrees(angle % 360));
+      VerticalShifts_[r][static_cast<size_t>(y)] = vertical;
+      HorizontalShifts_[r][static_cast<size_t>(y)] = horizontal;
+      largest = std::max(largest, std::abs(int64_t{vertical}));
+    }
+    LargestVerticalShift_[r] = static_cast<int32_t>(std::min<int64_t>(largest, std::numeric_limits<int32_t>::max()));
+  }
+}
+
+// With perspective the amplitude climbs from 0 and the rate falls by a
+// tenth over the band, one increment per band row.
+void TWaveGenerator::PreparePerspective(const TWaveParam& wave, size_t region, TWaveRamp& ramp) const {
+  ramp.Amplitude = 0;
+  ramp.Rate = wave.WaveCount / (360.0 / wave.Period);
+  const int32_t span = RegionBottom_[region] - RegionTop_[region];
+  if (span != 0) {
+    ramp.AmplitudeStep = wave.Amplitude / static_cast<double>(span);
+    ramp.RateStep = ramp.Rate / span;
+  } else {
+    ramp.AmplitudeStep = wave.Amplitude;
+    ramp.RateStep = ramp.Rate;
+  }
+}
+
+bool TWaveGenerator::DisplacementPlanFits(const TWaveSet& waves) const {
+  if (!Plan_.Usable()) return false;
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    if (RegionTop_[r] > RegionBottom_[r]) continue;
+    if (waves[r].Horizontal != 0) return false;
+    if (waves[r].Vertical != 0 && LargestVerticalShift_[r] > Plan_.ShiftBound(static_cast<int>(r))) return false;
+  }
+  return true;
+}
+
+void TWaveGenerator::DisplaceByPlan(const TWaveSet& waves) {
+  TDisplacementFrame frame;
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    frame.VerticalShifts[r] = waves[r].Vertical != 0 ? VerticalShifts_[r].data() : ZeroShifts_.data();
+  }
+  frame.PictureRows = PictureRows_.data();
+  frame.OutputRows = OutputRows_.data();
+  Plan_.Render(frame);
+}
+
+// Copies every water pixel of row y from its shifted place in the picture,
+// where the destination and the source row both hold the pixel's region at
+// the source column; later rows overwrite earlier ones.
+void TWaveGenerator::DisplaceRow(int32_t y, const TWaveSet& waves) {
+  std::array<int64_t, kWaveRegionCount> vertical{};
+  std::array<int64_t, kWaveRegionCount> horizontal{};
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    vertical[r] = waves[r].Vertical != 0 ? VerticalShifts_[r][static_cast<size_t>(y)] : 0;
+    horizontal[r] = waves[r].Horizontal != 0 ? HorizontalShifts_[r][static_cast<size_t>(y)] : 0;
+  }
+  const int16_t* regions = RegionMap_.Row(y);
+  for (int32_t x = 0; x < Width_; ++x) {
+    const int16_t r = regions[x];
+    if (r < 0) continue;
+    const auto region = static_cast<size_t>(r);
+    const int64_t destination = int64_t{y} - ColumnOffsets_[region][static_cast<size_t>(x)];
+    const int32_t d = ClampIndex(destination, Height_);
+    const int32_t s = ClampIndex(destination + vertical[region], Height_);
+    const int32_t c = ClampIndex(int64_t{x} + horizontal[region], Width_);
+    if (RegionMap_.Row(d)[c] == r && RegionMap_.Row(s)[c] == r) {
+      OutputRows_[static_cast<size_t>(d)][x] = PictureRows_[static_cast<size_t>(s)][c];
+    }
+  }
+}
+
+void TWaveGenerator::AdvancePhases(const TWaveSet& waves) {
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    const int64_t step = PhaseStepOf(waves[r], Speed_);
+    const int64_t next = waves[r].Direction == 0 ? Phase_[r] - step : Phase_[r] + step;
+    Phase_[r] = ReducedPhase(next, waves[r].Period);
+  }
+}
+
+// The weather parameters are handed over anew every frame, so a changed
+// record shows at once.
+void TWaveGenerator::ComposeWeather() {
+  WeatherFrame_->Draw(Output_, 0, 0);
+  const TWeatherParam& weather = Project_->WeatherParam();
+  if (weather.Kind == kSnowKind && Snow_) {
+    Snow_->SetSpeedPercent(Speed_);
+    Snow_->SetSpeedIndex(weather.SpeedIndex);
+    Snow_->Step();
+  } else if (weather.Kind == kRainKind && Rain_) {
+    Rain_->SetSpeedPercent(Speed_);
+    Rain_->SetSpeedIndex(weather.SpeedIndex);
+    Rain_->SetDropLength(weather.DropLength);
+    Rain_->SetAngle(RainDirection(weather.Angle));
+    Rain_->Step();
+  }
+}
+
+size_t TWaveGenerator::CheckedRegion(int region) {
+  if (region < 0 || region >= kWaveRegionCount) {
+    throw ERangeError("Region index " + std::to_string(region) + " is outside 0..3");
+  }
+  return static_cast<size_t>(region);
+}
+
+int64_t TWaveGenerator::Phase(int region) const { return Phase_[CheckedRegion(region)]; }
+
+void TWaveGenerator::SetPhase(int region, int64_t phase) {
+  const size_t r = CheckedRegion(region);
+  if (phase <= -kPhaseLimit || phase >= kPhaseLimit) {
+    throw ERangeError("Phase " + std::to_string(phase) + " is outside the range the generator keeps");
+  }
+  Phase_[r] = phase;
+}
+
+int32_t TWaveGenerator::RegionTop(int region) const { return RegionTop_[CheckedRegion(region)]; }
+
+int32_t TWaveGenerator::RegionBottom(int region) const { return RegionBottom_[CheckedRegion(region)]; }
+
+int16_t TWaveGenerator::RegionAt(int32_t x, int32_t y) const {
+  if (x < 0 || x >= RegionMap_.Width() || y < 0 || y >= RegionMap_.Height()) {
+    throw ERangeError("Pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the region map");
+  }
+  return RegionMap_.Row(y)[x];
+}
+
+int32_t TWaveGenerator::ColumnOffset(int region, int32_t x) const {
+  const std::vector<int32_t>& offsets = ColumnOffsets_[CheckedRegion(region)];
+  if (x < 0 || static_cast<size_t>(x) >= offsets.size()) {
+    throw ERangeError("Column " + std::to_string(x) + " is outside the picture");
+  }
+  return offsets[static_cast<size_t>(x)];
+}
+
+int32_t TWaveGenerator::VerticalShift(int region, int32_t y) const {
+  const std::vector<int32_t>& shifts = VerticalShifts_[CheckedRegion(region)];
+  if (y < 0 || y >= Height_ || static_cast<size_t>(y) >= shifts.size()) {
+    throw ERangeError("Row " + std::to_string(y) + " is outside the picture");
+  }
+  return shifts[static_cast<size_t>(y)];
+}
+
+int32_t TWaveGenerator::HorizontalShift(int region, int32_t y) const {
+  const std::vector<int32_t>& shifts = HorizontalShifts_[CheckedRegion(region)];
+  if (y < 0 || y >= Height_ || static_cast<size_t>(y) >= shifts.size()) {
+    throw ERangeError("Row " + std::to_string(y) + " is outside the picture");
+  }
+  return shifts[static_cast<size_t>(y)];
+}
+
+}  // namespace qx

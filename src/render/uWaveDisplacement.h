@@ -1,0 +1,124 @@
+#pragma once
+// The region index map of a scene and the prepared displacement of its water
+// pixels for the frames in which no region shifts sideways.
+//
+// Without sideways shifts every output pixel below the top row has at most
+// one writer (the row its column's offset points at), so a frame can be
+// written destination row by destination row. The plan sorts each row's
+// water pixels once: "fast" runs lie so far from any shore, in their
+// column, that no vertical shift within the region's bound can leave the
+// region. A fast run is copied from one source row, or, where its columns'
+// offsets point at rows of different shifts, picked column by column from a
+// few. Every other pixel is checked one by one; pixels that no row writes
+// are left out.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/uSceneBitmap.h"
+#include "scene/uCommonConst.h"
+
+namespace qx {
+
+// Region index of every pixel: -1 no water, 0..3 the water regions.
+class TRegionMap {
+ public:
+  static constexpr int16_t kNoWater = -1;
+
+  // Sizes the map; every entry becomes kNoWater.
+  void Resize(int32_t width, int32_t height);
+
+  int32_t Width() const { return Width_; }
+  int32_t Height() const { return Height_; }
+  int16_t* Row(int32_t y) { return Indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(Width_); }
+  const int16_t* Row(int32_t y) const {
+    return Indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(Width_);
+  }
+
+ private:
+  int32_t Width_ = 0;
+  int32_t Height_ = 0;
+  std::vector<int16_t> Indices_;
+};
+
+// The random row offset of every column, per region; all 0 or more.
+using TColumnOffsets = std::array<std::vector<int32_t>, kWaveRegionCount>;
+
+// What one frame hands to the plan.
+struct TDisplacementFrame {
+  // Per region, the vertical shift of every row, with at least
+  // TDisplacementPlan::kShiftPadding zero entries after the last row; all 0
+  // for a region that does not shift vertically.
+  std::array<const int32_t*, kWaveRegionCount> VerticalShifts{};
+  const TPixel* const* PictureRows = nullptr;
+  TPixel* const* OutputRows = nullptr;
+};
+
+class TDisplacementPlan {
+ public:
+  static constexpr int32_t kShiftPadding = 32;
+  // Shift bounds are capped here: a larger wave is not worth preparing for.
+  static constexpr int32_t kMaxShiftBound = 254;
+
+  // Prepares the plan for the map and the offsets, which must stay
+  // unchanged until the next Build or Clear. shiftBounds[r] is the largest
+  // vertical shift (either way) region r may take in a frame that uses the
+  // plan. A mask too fragmented to gain from a plan leaves it unusable.
+  void Build(const TRegionMap& map, const TColumnOffsets& offsets,
+             const std::array<int32_t, kWaveRegionCount>& shiftBounds);
+  void Clear();
+
+  bool Usable() const { return Usable_; }
+  int32_t ShiftBound(int region) const { return ShiftBounds_[static_cast<size_t>(region)]; }
+
+  // Writes one frame. Valid only when Usable, no region shifts sideways and
+  // every vertical shift of region r lies within ShiftBound(r).
+  void Render(const TDisplacementFrame& frame) const;
+
+ private:
+  enum class TRunKind : uint8_t { Fast, Checked };
+
+  struct TRun {
+    int32_t Begin;  // first column
+    int32_t End;    // one past the last column
+    int16_t Region;
+    TRunKind Kind;
+  };
+
+  // The columns of one fast run that share a source row: bit j of Offsets is
+  // set when the columns of offset j read from row d + Shift.
+  struct TSourceGroup {
+    int32_t Shift;
+    uint32_t Offsets;
+    int32_t OffsetCount;  // how many offsets read from this row
+  };
+
+  // How the fast runs of a region pick their source rows.
+  enum class TOffsetKind : uint8_t { None, FewInBytes, FewInWords, Many };
+
+  std::vector<uint8_t> SameRowsBelow() const;
+  void ClassifyRow(int32_t d, const std::vector<uint8_t>& sameBelow, const std::vector<uint8_t>& sameAbove);
+  void PrepareOffsetBits();
+
+  void RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  void RenderFast(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  void RenderFewOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  void RenderManyOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  void RenderChecked(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  void RenderCheckedTopRow(const TRun& run, const TDisplacementFrame& frame) const;
+
+  const TRegionMap* Map_ = nullptr;
+  const TColumnOffsets* Offsets_ = nullptr;
+  bool Usable_ = false;
+  std::array<int32_t, kWaveRegionCount> ShiftBounds_{};
+  std::array<int32_t, kWaveRegionCount> MaxOffset_{};
+  std::array<TOffsetKind, kWaveRegionCount> OffsetKind_{};
+  // For regions of few offsets: bit j set in entry x when column x has offset j.
+  std::array<std::vector<uint8_t>, kWaveRegionCount> ByteOffsetBits_;
+  std::array<std::vector<uint32_t>, kWaveRegionCount> WordOffsetBits_;
+  std::vector<TRun> Runs_;
+  std::vector<size_t> RowStart_;  // Height + 1 entries into Runs_
+};
+
+}  // namespace qx

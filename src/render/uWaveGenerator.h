@@ -1,0 +1,144 @@
+#pragma once
+// The wave generator: animates the water regions of a scene's picture, one
+// frame per RenderFrame, and lays the scene's snow or rain over each frame.
+//
+// Every water region carries a travelling cosine wave described by its wave
+// record; each frame, every water pixel of the output is copied from its
+// shifted place in the picture, never across into land or another region.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/uSceneBitmap.h"
+#include "render/uWaveDisplacement.h"
+#include "scene/uCommonConst.h"
+
+namespace qx {
+
+class TProject;
+class TSnow;
+class TRain;
+
+class TWaveGenerator {
+ public:
+  // Phases stay below this magnitude: see ReducedPhase in the source.
+  static constexpr int64_t kPhaseLimit = int64_t{1} << 41;
+
+  TWaveGenerator();
+  ~TWaveGenerator();
+  TWaveGenerator(const TWaveGenerator&) = delete;
+  TWaveGenerator& operator=(const TWaveGenerator&) = delete;
+
+  // Takes the project and its speed. The project must outlive the
+  // generator; Initialize must follow before the next frame.
+  void AssignProject(TProject& project);
+
+  // Sizes everything to the picture, builds the region map and the column
+  // offsets, restarts the phases and runs one frame; Output then equals the
+  // picture. Raises EQxError when no project is assigned or the mask's size
+  // differs from the picture's, and the error of that first frame (see
+  // RenderFrame) after it has left the generator ready.
+  void Initialize();
+
+  // Switches the weather layer: on rebuilds the weather frame and the snow
+  // (weather kind 1) or rain (kind 2) of the project's weather record.
+  void SetWeather(bool on);
+
+  // One animation step. Raises EDivByZero, before it changes anything, when
+  // any of the four wave records has a Period of 0, and EQxError when the
+  // generator is not initialized or the picture changed since.
+  void RenderFrame();
+
+  // The bitmap to show: the weather frame while weather is on, else Output.
+  // Do not keep the reference across SetWeather.
+  TBitmap& OutputBitmap();
+
+  // State, for the owner's tools and for tests. A region index outside 0..3,
+  // a column or row outside the picture raises ERangeError.
+  int32_t Width() const { return Width_; }
+  int32_t Height() const { return Height_; }
+  int64_t Phase(int region) const;
+  // Puts a region's wave where that many degrees of phase put it; raises
+  // ERangeError unless |phase| < kPhaseLimit.
+  void SetPhase(int region, int64_t phase);
+  // First and last row holding the region; 50000 and 0 when it is absent.
+  int32_t RegionTop(int region) const;
+  int32_t RegionBottom(int region) const;
+  // -1 for no water, else the region index 0..3.
+  int16_t RegionAt(int32_t x, int32_t y) const;
+  int32_t ColumnOffset(int region, int32_t x) const;
+  // The shifts of the last frame at row y; 0 outside the region's band.
+  int32_t VerticalShift(int region, int32_t y) const;
+  int32_t HorizontalShift(int region, int32_t y) const;
+  bool WeatherOn() const { return WeatherOn_; }
+  const TBitmap& Output() const { return Output_; }
+  const TBitmap* WeatherFrame() const { return WeatherFrame_.get(); }
+  const TSnow* Snow() const { return Snow_.get(); }
+  const TRain* Rain() const { return Rain_.get(); }
+
+ private:
+  using TWaveSet = std::array<TWaveParam, kWaveRegionCount>;
+
+  // The per-frame working values of one region's wave.
+  struct TWaveRamp {
+    double Amplitude = 0;
+    double Rate = 0;
+    double AmplitudeStep = 0;
+    double RateStep = 0;
+  };
+
+  static size_t CheckedRegion(int region);
+  void CheckReady() const;
+  TWaveSet CurrentWaves() const;
+
+  void TakeRows();
+  void BuildRegionMap();
+  void FillAllColumnOffsets();
+  void FillColumnOffsets(int region, int32_t range);
+  void PrepareDisplacement();
+
+  void ComputeShifts(const TWaveSet& waves);
+  void PreparePerspective(const TWaveParam& wave, size_t region, TWaveRamp& ramp) const;
+  bool DisplacementPlanFits(const TWaveSet& waves) const;
+  void DisplaceByPlan(const TWaveSet& waves);
+  void DisplaceRow(int32_t y, const TWaveSet& waves);
+  void AdvancePhases(const TWaveSet& waves);
+  void ComposeWeather();
+
+  TProject* Project_ = nullptr;
+  int32_t Speed_ = 100;
+  bool Ready_ = false;
+
+  int32_t Height_ = 0;
+  int32_t Width_ = 0;
+  std::array<int64_t, kWaveRegionCount> Phase_{};
+  // The picture as Initialize found it, to notice a resized or replaced one.
+  const TPixel* PictureData_ = nullptr;
+  std::vector<const TPixel*> PictureRows_;
+  TBitmap Output_;
+  const TPixel* OutputData_ = nullptr;
+  std::vector<TPixel*> OutputRows_;
+
+  TRegionMap RegionMap_;
+  TColumnOffsets ColumnOffsets_;
+  std::array<int32_t, kWaveRegionCount> RegionTop_{};
+  std::array<int32_t, kWaveRegionCount> RegionBottom_{};
+
+  // The last frame's shifts per region and row, padded with zero rows at the
+  // end for the displacement plan; ZeroShifts_ stands in for regions that
+  // do not shift vertically.
+  std::array<std::vector<int32_t>, kWaveRegionCount> VerticalShifts_;
+  std::array<std::vector<int32_t>, kWaveRegionCount> HorizontalShifts_;
+  std::array<int32_t, kWaveRegionCount> LargestVerticalShift_{};
+  std::vector<int32_t> ZeroShifts_;
+  TDisplacementPlan Plan_;
+
+  bool WeatherOn_ = false;
+  std::unique_ptr<TBitmap> WeatherFrame_;
+  std::unique_ptr<TSnow> Snow_;
+  std::unique_ptr<TRain> Rain_;
+};
+
+}  // namespace qx
