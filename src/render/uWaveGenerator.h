@@ -43,7 +43,9 @@ class TWaveGenerator {
   void Initialize();
 
   // Switches the weather layer: on rebuilds the weather frame and the snow
-  // (weather kind 1) or rain (kind 2) of the project's weather record.
+  // (weather kind 1) or rain (kind 2) of the project's weather record. An
+  // effect that fails to set up (a negative count) leaves the weather off
+  // and its error propagates.
   void SetWeather(bool on);
 
   // One animation step. Raises EDivByZero, before it changes anything, when
