@@ -14,11 +14,6 @@
 
 namespace {
 
-class TSilentMessageBox : public qx::IMessageBox {
- public:
-  void Show(const std::string&, const std::string&, qx::TMessageIcon) override {}
-};
-
 // A picture with a colour gradient and a mask with land above and two water
 // regions below, like a typical scene.
 void MakeScene(int32_t width, int32_t height, qx::TBitmap& picture, qx::TBitmap& mask) {
@@ -40,7 +35,7 @@ void BM_FitPicture(benchmark::State& state, int32_t width, int32_t height, int32
   qx::TBitmap picture;
   qx::TBitmap mask;
   MakeScene(width, height, picture, mask);
-  TSilentMessageBox messageBox;
+  qx::TSilentMessageBox messageBox;
   for (auto _ : state) {
     state.PauseTiming();
     auto project = std::make_unique<qx::TProject>(messageBox);

@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kProgramSize = 1024 * 1024;
 
-class TSilentMessageBox : public IMessageBox {
- public:
-  void Show(const std::string&, const std::string&, TMessageIcon) override {}
-};
-
 // A 1 MB program of random bytes with the demo scene's package appended,
 // built once in a temporary folder that goes when the benchmarks end.
 class TDemoProgram {

@@ -16,26 +16,13 @@
 #include "render/uWaveGenerator.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
+#include "uDemoScene.h"
 
 namespace qx {
 namespace {
 
-class TSilentMessageBox : public IMessageBox {
- public:
-  void Show(const std::string&, const std::string&, TMessageIcon) override {}
-};
-
-// The record of the scene appended to the program.
 TWaveParam TypicalWave(int32_t jitter) {
-  TWaveParam wave;
-  wave.Amplitude = 5;
-  wave.WaveCount = 9;
-  wave.PhaseStep = 15;
-  wave.Direction = 1;
-  wave.Horizontal = 0;
-  wave.Vertical = 1;
-  wave.Perspective = 1;
-  wave.Period = 360;
+  TWaveParam wave = TypicalWaveParam();
   wave.Jitter = jitter;
   return wave;
 }

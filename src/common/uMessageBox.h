@@ -15,4 +15,10 @@ class IMessageBox {
   virtual void Show(const std::string& title, const std::string& text, TMessageIcon icon) = 0;
 };
 
+// Shows nothing: for batch work whose failures are reported another way.
+class TSilentMessageBox : public IMessageBox {
+ public:
+  void Show(const std::string&, const std::string&, TMessageIcon) override {}
+};
+
 }  // namespace qx
