@@ -76,7 +76,7 @@ void BM_LoadDemoScene(benchmark::State& state) {
       state.SkipWithError("no package");
       break;
     }
-    ExtractPackage(program.ProgramFile, {program.ProjectFile});
+    ExtractPackage(program.ProgramFile, headerOffset, {program.ProjectFile});
     TProject project(messageBox);
     if (!project.LoadFromFile(program.ProjectFile)) {
       state.SkipWithError("the demo scene does not load");

@@ -93,12 +93,10 @@ void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::v
   SkipBytes(in, remaining);
 }
 
-void ExtractEntries(const std::string& fileName, const std::vector<std::string>& targetNames) {
-  int32_t headerOffset = 0;
-  int32_t entryCount = 0;
-  if (!FindPackage(fileName, headerOffset, entryCount)) return;
-
+void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {
+  if (headerOffset < 0) return;
   std::ifstream in(fileName, std::ios::binary);
+  int32_t entryCount = 0;
   if (!in.seekg(headerOffset) || !ReadInt32(in, entryCount)) return;
 
   std::vector<char> buffer(kCopyBlockSize);
@@ -146,8 +144,14 @@ bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& en
 }
 
 void ExtractPackage(const std::string& fileName, const std::vector<std::string>& targetNames) {
+  int32_t headerOffset = 0;
+  int32_t entryCount = 0;
+  if (FindPackage(fileName, headerOffset, entryCount)) ExtractPackage(fileName, headerOffset, targetNames);
+}
+
+void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {
   try {
-    ExtractEntries(fileName, targetNames);
+    ExtractEntries(fileName, headerOffset, targetNames);
   } catch (...) {
     // The package routines report nothing beyond FindPackage's result.
   }

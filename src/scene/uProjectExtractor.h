@@ -31,7 +31,13 @@ std::array<uint8_t, kPackageMarkerLength> StoredPackageMarker();
 bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& entryCount);
 
 // Writes entry k to targetNames[k] for k below both the entry count and the
-// list's length; an empty name skips its entry. Raises nothing.
+// list's length; an empty name skips its entry. Finds the package itself
+// first. Raises nothing.
 void ExtractPackage(const std::string& fileName, const std::vector<std::string>& targetNames);
+
+// The same for a caller that has just found the package with FindPackage:
+// the extraction starts at that header offset instead of scanning the file
+// again. Raises nothing.
+void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames);
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 #include "scene/uRegionMask.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -18,6 +19,15 @@ constexpr int32_t kLengthFactor = 10;
 constexpr int32_t kMaxRunLength = std::numeric_limits<int32_t>::max() / kLengthFactor;
 static_assert(int64_t{kLengthFactor} * kMaxRunLength + MaskColors.size() <= std::numeric_limits<int32_t>::max());
 
+// Land (word 0) is most of a typical mask; memset stores it fastest.
+void FillWords(TPixel* first, int32_t count, TPixel word) {
+  if (word == 0) {
+    std::memset(first, 0, static_cast<size_t>(count) * sizeof(TPixel));
+  } else {
+    std::fill(first, first + count, word);
+  }
+}
+
 // Fills the bitmap in pixel order, fetching a row only when the fill reaches it.
 class TMaskFiller {
  public:
@@ -31,7 +41,7 @@ class TMaskFiller {
         Column_ = 0;
       }
       const int32_t stretch = std::min(length, width - Column_);
-      std::fill(Row_ + Column_, Row_ + Column_ + stretch, word);
+      FillWords(Row_ + Column_, stretch, word);
       Column_ += stretch;
       length -= stretch;
     }
@@ -39,10 +49,8 @@ class TMaskFiller {
 
   // Pixels no run reached are white.
   void FillRest() {
-    std::fill(Row_ + Column_, Row_ + Bitmap_.Width(), kWhite);
-    for (int32_t y = RowIndex_ + 1; y < Bitmap_.Height(); ++y) {
-      std::fill(Bitmap_.Row(y), Bitmap_.Row(y) + Bitmap_.Width(), kWhite);
-    }
+    FillWords(Row_ + Column_, Bitmap_.Width() - Column_, kWhite);
+    for (int32_t y = RowIndex_ + 1; y < Bitmap_.Height(); ++y) FillWords(Bitmap_.Row(y), Bitmap_.Width(), kWhite);
   }
 
  private:

@@ -211,6 +211,22 @@ TEST_F(ExtractPackageTest, WritesEachEntryToTheNameAtItsPositionAndReadsPastEmpt
   EXPECT_EQ(Content("~QXSnd3.wav"), sound3);
 }
 
+TEST_F(ExtractPackageTest, AKnownHeaderOffsetExtractsTheSameWithoutAnotherScan) {
+  const TBytes project = EntryBytes(3000, 1);
+  const TBytes sound2 = EntryBytes(70000, 3);
+  WriteProgram(SerializePackage({project, EntryBytes(28, 2), sound2}));
+  int32_t headerOffset = 0;
+  int32_t entryCount = 0;
+  ASSERT_TRUE(FindPackage(Program_, headerOffset, entryCount));
+
+  ExtractPackage(Program_, headerOffset, {Target("p"), "", Target("s")});
+
+  EXPECT_EQ(Content("p"), project);
+  EXPECT_EQ(Content("s"), sound2);
+  ExtractPackage(Program_, -1, {Target("bad")});
+  EXPECT_FALSE(Exists("bad")) << "a negative offset extracts nothing";
+}
+
 TEST_F(ExtractPackageTest, OneNameExtractsOnlyTheProjectFile) {
   const TBytes project = EntryBytes(700, 9);
   WriteProgram(SerializePackage({project, EntryBytes(28, 1), EntryBytes(900, 2), EntryBytes(50, 3)}));
