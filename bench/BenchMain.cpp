@@ -14,19 +14,33 @@
 
 namespace {
 
-// Prints as usual and remembers each benchmark's real time per iteration.
+// Prints as usual and remembers each benchmark's real time per iteration:
+// with repetitions the median of them (steadier on a shared machine),
+// otherwise the single run.
 class TRecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      TimesNs[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                      benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                      benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && run.run_type != Run::RT_Iteration) continue;
+      const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                        benchmark::GetTimeUnitMultiplier(run.time_unit);
+      auto& times = median ? Medians_ : Singles_;
+      times[run.run_name.str()] = ns;
     }
   }
-  std::map<std::string, double> TimesNs;
+
+  std::map<std::string, double> TimesNs() const {
+    std::map<std::string, double> times = Singles_;
+    for (const auto& [name, ns] : Medians_) times[name] = ns;
+    return times;
+  }
+
+ private:
+  std::map<std::string, double> Singles_;
+  std::map<std::string, double> Medians_;
 };
 
 int PrintRatios(const std::map<std::string, double>& times) {
@@ -35,7 +49,10 @@ int PrintRatios(const std::map<std::string, double>& times) {
   for (const auto& goal : qx::bench::RatioGoals()) {
     const auto numerator = times.find(goal.Numerator);
     const auto denominator = times.find(goal.Denominator);
-    if (numerator == times.end() || denominator == times.end()) continue;
+    if (numerator == times.end() || denominator == times.end()) {
+      std::printf("%-58s (not run)\n", goal.Label.c_str());
+      continue;
+    }
     const double ratio = numerator->second / denominator->second;
     const bool met = ratio <= goal.MaxRatio;
     missed += met ? 0 : 1;
@@ -82,5 +99,5 @@ int main(int argc, char** argv) {
   TRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return PrintRatios(reporter.TimesNs);
+  return PrintRatios(reporter.TimesNs());
 }
