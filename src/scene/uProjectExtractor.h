@@ -18,7 +18,7 @@ constexpr size_t kPackageMarkerLength = 13;
 static_assert(PackageMarker.size() == kPackageMarkerLength);
 
 // The size of the blocks in which the package routines read and copy.
-constexpr size_t kPackageReadBlockSize = 64 * 1024;
+constexpr size_t kPackageReadBlockSize = 256 * 1024;
 
 // The marker as a package stores it.
 std::array<uint8_t, kPackageMarkerLength> StoredPackageMarker();
