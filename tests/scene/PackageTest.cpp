@@ -353,7 +353,7 @@ TEST_F(ExtractPackageTest, ATargetThatCannotBeCreatedStillAdvancesByItsEntry) {
 
 TEST_F(ExtractPackageTest, ACutPackageGivesTheBytesPresentAndEmptyFilesAfter) {
   const TBytes first = EntryBytes(500, 1);
-  const TBytes second = EntryBytes(90000, 2);
+  const TBytes second = EntryBytes(2 * kPackageReadBlockSize, 2);
   const TBytes package = SerializePackage({first, second, EntryBytes(40, 3), EntryBytes(40, 4), EntryBytes(40, 5)});
   // Cut inside the second entry, past a whole read block of it.
   const size_t secondStart = kPackageMarkerLength + 4 + 4 + first.size() + 4;
