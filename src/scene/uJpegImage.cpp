@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -64,6 +65,12 @@ int ReadHeader(TDecodeState* state, const uint8_t* data, size_t size, JDIMENSION
   return 0;
 }
 
+// The decoder leaves the fourth byte of each word undefined; it is cleared
+// row by row while the row is still in the cache.
+void ClearUnusedBytes(uint32_t* words, JDIMENSION count) {
+  for (JDIMENSION i = 0; i < count; ++i) words[i] &= 0x00FFFFFF;
+}
+
 // Decodes into rows of 32-bit words (blue, green, red, unused byte), each
 // row `stride` bytes after the one before. Returns 0, or the message code.
 int DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride) {
@@ -78,6 +85,7 @@ int DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* p
   while (state->Info.output_scanline < state->Info.output_height) {
     JSAMPROW row = pixels + static_cast<size_t>(state->Info.output_scanline) * stride;
     jpeg_read_scanlines(&state->Info, &row, 1);
+    ClearUnusedBytes(reinterpret_cast<uint32_t*>(row), state->Info.output_width);
   }
   jpeg_finish_decompress(&state->Info);
   jpeg_destroy_decompress(&state->Info);
@@ -123,8 +131,6 @@ void TJpegImage::DrawInto(TBitmap& bitmap) const {
     bitmap.Fill(kWhite);
     RaiseJpegError(messageCode);
   }
-  // The decoder leaves the fourth byte of each word undefined.
-  for (size_t i = 0; i < bitmap.PixelCount(); ++i) bitmap.Data()[i] &= 0x00FFFFFF;
 }
 
 }  // namespace qx
