@@ -49,10 +49,7 @@ int PrintRatios(const std::map<std::string, double>& times) {
   for (const auto& goal : qx::bench::RatioGoals()) {
     const auto numerator = times.find(goal.Numerator);
     const auto denominator = times.find(goal.Denominator);
-    if (numerator == times.end() || denominator == times.end()) {
-      std::printf("%-58s (not run)\n", goal.Label.c_str());
-      continue;
-    }
+    if (numerator == times.end() || denominator == times.end()) continue;
     const double ratio = numerator->second / denominator->second;
     const bool met = ratio <= goal.MaxRatio;
     missed += met ? 0 : 1;
