@@ -49,42 +49,40 @@ void BM_WeatherFrameCopy(benchmark::State& state) {
   }
 }
 
-void BM_SnowStep(benchmark::State& state) {
+// The water frame copied into the weather frame, then one step of the
+// effect with the parameters the generator hands over every frame.
+template <class TEffect, class THandOver>
+void RunWeatherStep(benchmark::State& state, THandOver handOver) {
   const TBenchSeed seed;
   const qx::TBitmap water = WaterFrame();
   qx::TBitmap weather(kWidth, kHeight);
-  qx::TSnow snow;
-  snow.SetBitmap(&weather);
-  snow.SetCount(kParticles);
-  snow.Init();
+  TEffect effect;
+  effect.SetBitmap(&weather);
+  effect.SetCount(kParticles);
+  effect.Init();
   for (auto _ : state) {
     weather.Draw(water, 0, 0);
-    snow.SetSpeedPercent(100);
-    snow.SetSpeedIndex(10);
-    snow.Step();
+    handOver(effect);
+    effect.Step();
     benchmark::DoNotOptimize(weather.Data());
     benchmark::ClobberMemory();
   }
 }
 
+void BM_SnowStep(benchmark::State& state) {
+  RunWeatherStep<qx::TSnow>(state, [](qx::TSnow& snow) {
+    snow.SetSpeedPercent(100);
+    snow.SetSpeedIndex(10);
+  });
+}
+
 void BM_RainStep(benchmark::State& state) {
-  const TBenchSeed seed;
-  const qx::TBitmap water = WaterFrame();
-  qx::TBitmap weather(kWidth, kHeight);
-  qx::TRain rain;
-  rain.SetBitmap(&weather);
-  rain.SetCount(kParticles);
-  rain.Init();
-  for (auto _ : state) {
-    weather.Draw(water, 0, 0);
+  RunWeatherStep<qx::TRain>(state, [](qx::TRain& rain) {
     rain.SetSpeedPercent(100);
     rain.SetSpeedIndex(10);
     rain.SetDropLength(10);
     rain.SetAngle(180 - 100);  // a record angle of 100: a slight backslash
-    rain.Step();
-    benchmark::DoNotOptimize(weather.Data());
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 BENCHMARK(BM_WeatherFrameCopy)->Name("BM_WeatherFrameCopy/1920x1080")->Unit(benchmark::kMicrosecond);
