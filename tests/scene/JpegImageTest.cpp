@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -25,34 +24,6 @@ TBitmap TwoColourPicture(int32_t width, int32_t height) {
     for (int32_t x = 0; x < width; ++x)
       bitmap.SetPixel(x, y, x < width / 2 ? RGBPixel(220, 20, 30) : RGBPixel(10, 40, 200));
   return bitmap;
-}
-
-// A one-component JPEG of one grey level (the tool writer makes colour only).
-TBytes EncodeGreyJpeg(int32_t width, int32_t height, uint8_t level) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&info, &out, &outSize);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  TBytes row(static_cast<size_t>(width), level);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rowPointer = row.data();
-    jpeg_write_scanlines(&info, &rowPointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  TBytes bytes(out, out + outSize);
-  std::free(out);
-  return bytes;
 }
 
 // The index of the first marker FF <code>.
@@ -111,7 +82,7 @@ TEST(JpegImage, LoadingReadsTheSizeAndDrawingDecodesStraightIntoTheRows) {
 
 TEST(JpegImage, GreyscalePicturesDecodeToGreyWords) {
   TJpegImage image;
-  image.LoadFromBytes(EncodeGreyJpeg(20, 10, 0x80));
+  image.LoadFromBytes(EncodeJpeg(TBitmap(20, 10, RGBPixel(0x80, 0x80, 0x80)), {.Quality = 95, .Grey = true}));
   TBitmap bitmap;
   image.DrawInto(bitmap);
   ASSERT_EQ(bitmap.Width(), 20);

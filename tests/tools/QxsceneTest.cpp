@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
 
 #include "QxsceneRunner.h"
 #include "common/TestSupport.h"
@@ -205,40 +202,6 @@ TEST_F(Qxscene, MaskWithoutWaterIsAllowedWithAWarning) {
   EXPECT_EQ(InfoJson("dry.qxp")["Mask"]["RegionPixels"], json({0, 0, 0, 0}));
 }
 
-// A picture whose frame is not baseline, for the encoder to redo.
-TBytes EncodeProgressiveJpeg(const TBitmap& bitmap) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(bitmap.Width());
-  info.image_height = static_cast<JDIMENSION>(bitmap.Height());
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(bitmap.Width()) * 3);
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    for (int32_t x = 0; x < bitmap.Width(); ++x) {
-      const TPixel p = bitmap.Pixel(x, y);
-      row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  TBytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
-}
-
 bool HoldsBytes(const TBytes& haystack, const TBytes& needle) {
   return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
@@ -247,7 +210,7 @@ bool HoldsBytes(const TBytes& haystack, const TBytes& needle) {
 // encoded afresh, at the description's quality.
 TEST_F(Qxscene, BaselineJpegIsKeptAndOtherPicturesAreEncoded) {
   const TBytes baseline = EncodeJpeg(test::SmallPicture(), 70);
-  const TBytes progressive = EncodeProgressiveJpeg(test::SmallPicture());
+  const TBytes progressive = EncodeJpeg(test::SmallPicture(), {.Progressive = true});
   WriteFileBytes(Dir.File("baseline.jpg"), baseline);
   WriteFileBytes(Dir.File("progressive.jpg"), progressive);
   struct TCase {

@@ -56,7 +56,7 @@ void ExitEncode(j_common_ptr info) {
 }
 
 // Plain C data only in this frame: longjmp must not cross C++ destructors.
-bool CompressRows(const uint8_t* rgb, int32_t width, int32_t height, int quality, unsigned char** out,
+bool CompressRows(const uint8_t* rgb, int32_t width, int32_t height, const TJpegOptions* options, unsigned char** out,
                   unsigned long* outSize, TJpegEncodeError* error) {
   jpeg_compress_struct info;
   info.err = jpeg_std_error(&error->Manager);
@@ -72,7 +72,9 @@ bool CompressRows(const uint8_t* rgb, int32_t width, int32_t height, int quality
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_set_quality(&info, options->Quality, TRUE);
+  if (options->Grey) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+  if (options->Progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(info.next_scanline) * width * 3);
@@ -119,7 +121,7 @@ void WritePngFile(const TBitmap& bitmap, const std::string& fileName) {
   }
 }
 
-TBytes EncodeJpeg(const TBitmap& bitmap, int quality) {
+TBytes EncodeJpeg(const TBitmap& bitmap, const TJpegOptions& options) {
   if (bitmap.Empty()) throw EQxError("Cannot encode an empty picture as JPEG");
   std::vector<uint8_t> rgb(bitmap.PixelCount() * 3);
   for (size_t i = 0; i < bitmap.PixelCount(); ++i) {
@@ -131,7 +133,7 @@ TBytes EncodeJpeg(const TBitmap& bitmap, int quality) {
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   TJpegEncodeError error{};
-  const bool encoded = CompressRows(rgb.data(), bitmap.Width(), bitmap.Height(), quality, &out, &outSize, &error);
+  const bool encoded = CompressRows(rgb.data(), bitmap.Width(), bitmap.Height(), &options, &out, &outSize, &error);
   TBytes bytes;
   if (encoded) bytes.assign(out, out + outSize);
   std::free(out);

@@ -16,7 +16,16 @@ TBitmap ReadImageFile(const std::string& fileName);
 // Writes the bitmap as a 24-bit PNG (the high byte is dropped).
 void WritePngFile(const TBitmap& bitmap, const std::string& fileName);
 
-// Baseline JFIF of the bitmap at the given quality (1..100).
-TBytes EncodeJpeg(const TBitmap& bitmap, int quality);
+struct TJpegOptions {
+  int Quality = 90;          // 1..100
+  bool Progressive = false;  // a progressive frame instead of a baseline one
+  bool Grey = false;         // one grey component instead of three colours
+};
+
+// JFIF of the bitmap; baseline colour unless the options say otherwise.
+TBytes EncodeJpeg(const TBitmap& bitmap, const TJpegOptions& options);
+inline TBytes EncodeJpeg(const TBitmap& bitmap, int quality) {
+  return EncodeJpeg(bitmap, TJpegOptions{.Quality = quality});
+}
 
 }  // namespace qx
