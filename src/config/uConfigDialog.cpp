@@ -1,0 +1,1 @@
+// uConfigDialog: to be written.

@@ -1,0 +1,1 @@
+// uIniFile: to be written.

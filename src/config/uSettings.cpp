@@ -1,0 +1,1 @@
+// uSettings: to be written.

@@ -1,0 +1,59 @@
+#pragma once
+// The saver's four settings, their one table (key, type, default), the
+// settings file's name, and the rules for reading and writing them.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/uErrors.h"
+
+namespace qx {
+
+class ISettingsStore;
+
+inline constexpr std::string_view kSettingsSection = "Config";
+
+struct TSettings {
+  int32_t Speed = 100;
+  bool Stretch = true;
+  bool Proportional = false;
+  bool Sound = true;
+
+  bool operator==(const TSettings&) const = default;
+};
+
+enum class TSettingKind { Integer, Boolean };
+
+// One row of the settings table. Everything that names a setting (the INI
+// reader and writer, the command-line options, the dialog) derives from it.
+struct TSettingInfo {
+  std::string_view Key;
+  TSettingKind Kind;
+  int32_t Default;  // booleans: 1 true, 0 false
+  int32_t TSettings::*IntegerField;
+  bool TSettings::*BooleanField;
+};
+
+// In the order they are written: Speed, Stretch, Proportional, Sound.
+const std::array<TSettingInfo, 4>& SettingsTable();
+
+// Directory (with its separator) + base name before the last dot + ".ini";
+// "\" and "/" both end a directory.
+std::string SettingsFileName(const std::string& programPath);
+
+// Decimal with an optional sign, or "0x"/"0X" hexadecimal; anything else
+// (nothing, empty, not a number, out of int32 range) gives the fallback.
+int32_t ParseSettingInteger(const std::optional<std::string>& text, int32_t fallback);
+
+// Missing file, section, key or unreadable values give the defaults.
+TSettings ReadSettings(ISettingsStore& store);
+
+// Writes Speed, Stretch, Proportional, Sound in that order; at the first
+// failing write raises EQxError "Unable to write to <path>", the keys
+// before it staying written.
+void WriteSettings(ISettingsStore& store, const TSettings& settings);
+
+}  // namespace qx

@@ -1,0 +1,1 @@
+// uSettingsOptions: to be written.

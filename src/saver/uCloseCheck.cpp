@@ -1,0 +1,1 @@
+// uCloseCheck: to be written.

@@ -1,0 +1,1 @@
+// uSaverSession: to be written.

@@ -1,0 +1,1 @@
+// uSoundScheduler: to be written.

@@ -1,0 +1,59 @@
+#pragma once
+// The ambient sounds of a running saver: each used sound slot plays on its
+// own mixer channel, looped from the start or repeated after fixed or
+// random whole-second intervals. InitSounds opens the waves once;
+// UpdateSounds, once per frame, queues whatever is due.
+
+#include <array>
+#include <cstdint>
+
+#include "saver/uWaveMix.h"
+#include "scene/uCommonConst.h"
+
+namespace qx {
+
+class IClock;
+class ITempFiles;
+class TProject;
+
+// One slot's scheduling state; all zero (inactive) before InitSounds.
+struct TSoundChannel {
+  bool Active = false;
+  bool Started = false;
+  TWaveHandle Wave = 0;
+  int64_t StartTick = 0;  // tick (as unsigned 32-bit) at which the current interval began
+  int64_t Interval = 0;   // seconds: the random interval of the current wait
+};
+
+// What UpdateSounds asks of the window after each play request: let the
+// pending messages be handled, and say whether the window still runs (a
+// key handled meanwhile may have closed it).
+class ISoundMessagePump {
+ public:
+  virtual ~ISoundMessagePump() = default;
+  // Returns false when the window has stopped.
+  virtual bool ProcessMessages() = 0;
+};
+
+class TSoundScheduler {
+ public:
+  TSoundScheduler(IClock& clock, ITempFiles& tempFiles);
+
+  // Opens the wave of each used slot whose file exists and deletes the
+  // extracted file once its content is in memory. mixer may be null (no
+  // mixer): every slot then stays inactive.
+  void InitSounds(const TProject& project, IWaveMix* mixer);
+
+  // Queues each due sound. Returns false, at once, when the pump reports
+  // that the window stopped; true otherwise. No error escapes.
+  bool UpdateSounds(const TProject& project, IWaveMix* mixer, ISoundMessagePump& pump);
+
+  const TSoundChannel& Channel(int slot) const;
+
+ private:
+  IClock& Clock_;
+  ITempFiles& TempFiles_;
+  std::array<TSoundChannel, kSoundSlotCount> Channels_{};
+};
+
+}  // namespace qx

@@ -1,0 +1,1 @@
+// uWaveFile: to be written.

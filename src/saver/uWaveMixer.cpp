@@ -1,0 +1,1 @@
+// uWaveMixer: to be written.

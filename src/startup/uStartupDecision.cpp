@@ -1,0 +1,1 @@
+// uStartupDecision: to be written.

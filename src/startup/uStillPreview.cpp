@@ -1,0 +1,1 @@
+// uStillPreview: to be written.
