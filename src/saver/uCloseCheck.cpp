@@ -1,1 +1,2 @@
 // uCloseCheck: to be written.
+#include "saver/uCloseCheck.h"

@@ -1,1 +1,2 @@
 // uStartupDecision: to be written.
+#include "startup/uStartupDecision.h"

@@ -1,1 +1,2 @@
 // uStillPreview: to be written.
+#include "startup/uStillPreview.h"

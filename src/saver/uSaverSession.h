@@ -1,0 +1,200 @@
+#pragma once
+// One run of the saver: extracts and loads the scene carried by the
+// program file, fits it to the screen, animates it one frame per idle call
+// paced to 32 ms, plays its ambient sounds and ends on mouse movement, a
+// click or a key, after the close check. All state lives in the session;
+// the platform comes in through the seams, so the same session runs under
+// the Win32 message loop, an SDL loop and a test with a fake clock.
+//
+// The front end's part: create the window, construct the session, call
+// FormShow once the window is shown, ApplicationIdle whenever its message
+// queue is empty, the input handlers for the window's input, RequestClose
+// for a close box, a close message or a termination signal; after the
+// session has called ISaverWindow::Close the loop ends.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/uFramePacer.h"
+#include "common/uSceneBitmap.h"
+#include "config/uSettings.h"
+#include "saver/uSaverWindow.h"
+#include "saver/uSoundScheduler.h"
+
+namespace qx {
+
+class IClock;
+class ICloseCheckPlatform;
+class IMessageBox;
+class ISettingsStore;
+class ITempFiles;
+class IWaveMix;
+class IWaveMixFactory;
+class TProject;
+class TWaveGenerator;
+
+// Settings given on the command line (the SDL front end's options); each
+// present one replaces the settings file's value.
+struct TSettingsOverrides {
+  std::optional<int32_t> Speed;
+  std::optional<bool> Stretch;
+  std::optional<bool> Proportional;
+  std::optional<bool> Sound;
+
+  void ApplyTo(TSettings& settings) const;
+};
+
+// The platform as the session sees it. Every seam must outlive the session.
+struct TSaverSeams {
+  ISaverWindow& Window;
+  IClock& Clock;
+  ITempFiles& TempFiles;
+  IMessageBox& MessageBox;       // shows the project's load failure
+  ISettingsStore& Settings;      // the settings file beside the program
+  IWaveMixFactory& MixerFactory;
+  ICloseCheckPlatform& ClosePlatform;
+};
+
+class TSaverSession : private ISoundMessagePump {
+ public:
+  // The mixer channels the session opens and the package entries it
+  // extracts: the project (entry 0) and one sound per slot (entries 2 to 9).
+  static constexpr int kFirstSoundEntry = 2;
+  static constexpr int kLastEntryExtracted = kFirstSoundEntry + kSoundSlotCount - 1;
+
+  // windowed: the program is named ".EXE" (see Windowed in uStartupDecision):
+  // an ordinary window the size of the picture that ignores mouse and keys.
+  TSaverSession(const TSaverSeams& seams, std::string programPath, bool windowed,
+                TSettingsOverrides overrides = {});
+  // Cleans up like FormClose when the session was shown and not closed
+  // (the window is not told to close), then releases the mixer.
+  ~TSaverSession() override;
+  TSaverSession(const TSaverSession&) = delete;
+  TSaverSession& operator=(const TSaverSession&) = delete;
+
+  // Prepares the run once the window is shown: mixer, settings, package,
+  // project, placement, fitting, generator, full screen, sounds, caption.
+  // Returns false when the saver has ended at once instead: the program
+  // carries no scene package, or the scene failed to load (after the
+  // project's own message), or an unexpected error (shown through the
+  // message box). The session has then cleaned up and closed the window.
+  // Raises nothing.
+  bool FormShow();
+
+  // The idle handler: one frame (render, sounds, draw, pace to 32 ms since
+  // the previous frame). Leaves done false when the loop should call again
+  // at once, true when it should wait for the next message: after the
+  // session has stopped, while the display is off, and whenever a frame
+  // failed (the error is dropped and done keeps the value passed in).
+  void ApplicationIdle(bool& done);
+
+  // Input in client coordinates. Ignored when windowed. The first five
+  // mouse-move events (and five after each refused close) are skipped;
+  // then a move of more than 2 pixels in either direction since the
+  // previous event requests closing.
+  void FormMouseMove(int32_t x, int32_t y);
+  void FormMouseDown();
+  void FormKeyDown();
+
+  // Any close request (input, close box, close message, termination): runs
+  // the close check; when it allows, cleans up (FormClose) and tells the
+  // window to close. Returns whether the session is closed now. Requests
+  // while closed or while a check is running do nothing.
+  bool RequestClose();
+
+  // While the display is off no frame is rendered or drawn and the idle
+  // handler asks to wait for the next message, so the saver costs nothing.
+  void SetDisplayOff(bool off);
+  bool DisplayOff() const { return DisplayOff_; }
+
+  // Stopped: FormClose has run (the window's Tag is -1).
+  bool Closed() const { return Stopped_; }
+  bool Windowed() const { return Windowed_; }
+
+  // What the front ends and tests look at.
+  const TSettings& Settings() const { return Settings_; }
+  // The window's outer rectangle as placed by FormShow.
+  const TRect& WindowPlacement() const { return WindowPlacement_; }
+  // Where the frame is drawn in the window's client area, and its size
+  // (windowed: the stretched frame over the window's outer size).
+  TRect FramePlacement() const;
+  // The frame last handed to the window; nullptr before the first frame
+  // and after closing.
+  const TBitmap* Frame() const { return LastFrame_; }
+  // The names the package's entries were extracted to ("" for entries that
+  // were read past).
+  const std::vector<std::string>& TargetNames() const { return TargetNames_; }
+  const std::string& ProjectTempFile() const { return ProjectTempFile_; }
+  int32_t EntryCount() const { return EntryCount_; }
+  const TProject* Project() const { return Project_.get(); }
+  const TWaveGenerator* Generator() const { return Generator_.get(); }
+  const IWaveMix* Mixer() const { return Mixer_.get(); }
+  const TSoundScheduler& Sounds() const { return Scheduler_; }
+  int32_t LastMouseX() const { return LastMouseX_; }
+  int32_t LastMouseY() const { return LastMouseY_; }
+  int32_t MouseSkipCount() const { return MouseSkipCount_; }
+  uint32_t LastFrameTick() const { return Pacer_.LastFrameTick(); }
+
+ private:
+  class TBusyScope;
+
+  bool ProcessMessages() override;
+
+  bool PrepareRun();
+  void CreateMixer();
+  void ReadSettingsWithOverrides();
+  void BuildTargetNames();
+  void MapSoundSlots();
+  void PlaceWindow();
+  void SetUpGenerator();
+  void EnterFullScreen();
+  void StartSounds();
+  void DeleteExtractedSounds();
+  void EndAtOnce();
+
+  void DrawFrame();
+  void FormClose();
+  void ReleaseScene();
+
+  TSaverSeams Seams_;
+  std::string ProgramPath_;
+  bool Windowed_;
+  TSettingsOverrides Overrides_;
+  TSettings Settings_;
+
+  std::string TempDir_;
+  std::string ProjectTempFile_;
+  int32_t EntryCount_ = 0;
+  std::vector<std::string> TargetNames_;
+  TSize Screen_;
+  TRect WindowPlacement_;
+
+  std::unique_ptr<IWaveMix> Mixer_;
+  std::unique_ptr<TProject> Project_;
+  std::unique_ptr<TWaveGenerator> Generator_;
+  TSoundScheduler Scheduler_;
+  TFramePacer Pacer_;
+  TBitmap StretchedFrame_;
+  const TBitmap* LastFrame_ = nullptr;
+
+  int32_t LastMouseX_ = -1;
+  int32_t LastMouseY_ = -1;
+  int32_t MouseSkipCount_ = 5;
+
+  bool Shown_ = false;
+  bool Stopped_ = false;
+  bool FullScreen_ = false;
+  bool ScreenSaverRunningSet_ = false;
+  bool CheckingClose_ = false;
+  bool DisplayOff_ = false;
+  // Inside FormShow or a frame: a close requested from the messages
+  // handled there keeps the project and generator alive until it returns.
+  int BusyDepth_ = 0;
+  std::unique_ptr<TProject> RetiredProject_;
+  std::unique_ptr<TWaveGenerator> RetiredGenerator_;
+};
+
+}  // namespace qx
