@@ -1,0 +1,171 @@
+// The portable INI store: finding sections and keys, keeping every other
+// byte, never leaving a half-written file, refusing what is not a small
+// regular file.
+
+#include "config/uIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/TestSupport.h"
+#include "config/ConfigTestSupport.h"
+#include "config/uSettings.h"
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  test::TTempDir Dir;
+  std::string Path = Dir.File("Lake.ini");
+  TIniFileStore Store{Path};
+};
+
+TEST_F(IniFileTest, FindsSectionsAndKeysWhateverTheirCase) {
+  test::WriteText(Path,
+                  "Speed=1\r\n"
+                  "[Other]\r\nSpeed=2\r\n"
+                  "[ config ]\r\n; Speed=3\r\nno equals here\r\n  sPeEd  =  \"4\"  \r\nSpeed=5\r\nName='x'\r\n"
+                  "[CONFIG]\r\nSound=6\r\n");
+  struct TCase {
+    const char* Section;
+    const char* Key;
+    std::optional<std::string> Expected;
+  };
+  const TCase cases[] = {
+      {"Config", "Speed", "4"},     {"CONFIG", "SPEED", "4"}, {"Other", "speed", "2"},
+      {"Config", "Name", "x"},      {"Config", "Sound", std::nullopt},  // only the first section of a name counts
+      {"Config", "no equals here", std::nullopt},                         {"Missing", "Speed", std::nullopt},
+      {"Config", "; Speed", std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Section) + "/" + c.Key);
+    EXPECT_EQ(Store.Read(c.Section, c.Key), c.Expected);
+  }
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirLine) {
+  struct TCase {
+    std::string Before;
+    const char* Key;
+    std::string After;
+  };
+  const TCase cases[] = {
+      {"", "Speed", "[Config]\r\nSpeed=9\r\n"},
+      {"[A]\nx=1", "Speed", "[A]\nx=1\n[Config]\nSpeed=9\n"},
+      {"[config]\r\n SPEED = 50 ; old\r\nSound=1\r\n", "Speed", "[config]\r\n SPEED =9\r\nSound=1\r\n"},
+      {"[Config]\r\nSound=1", "Speed", "[Config]\r\nSound=1\r\nSpeed=9\r\n"},
+      {"[Config]\n\n\n[Next]\n", "Speed", "[Config]\nSpeed=9\n\n\n[Next]\n"},
+      {"[Config]\nSound=1\n\n[Next]\n", "Speed", "[Config]\nSound=1\nSpeed=9\n\n[Next]\n"},
+      {"[Config]", "Speed", "[Config]\r\nSpeed=9\r\n"},
+      {"\xEF\xBB\xBFjunk\0bytes\r\n[Config]\r\n"s, "Speed", "\xEF\xBB\xBFjunk\0bytes\r\n[Config]\r\nSpeed=9\r\n"s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Before);
+    test::WriteText(Path, c.Before);
+    EXPECT_TRUE(Store.Write("Config", c.Key, "9"));
+    EXPECT_EQ(test::ReadText(Path), c.After);
+  }
+}
+
+TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldNotReadBack) {
+  test::WriteText(Path, "[Config]\r\nSpeed=1\r\n");
+  EXPECT_FALSE(Store.Write("Config", "Speed", "1\r\nSound=0"));
+  EXPECT_FALSE(Store.Write("Config", "a=b", "1"));
+  EXPECT_FALSE(Store.Write("Config", "", "1"));
+  EXPECT_FALSE(Store.Write("Con]fig", "Speed", "1"));
+  EXPECT_FALSE(Store.Write("Config", " Speed", "1"));
+  EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=1\r\n");
+}
+
+// Stops every write between the complete new file and the rename, as a
+// failure or a kill there would.
+class TInterruptedStore : public TIniFileStore {
+ public:
+  using TIniFileStore::TIniFileStore;
+  std::string NewFileContent;
+
+ protected:
+  bool BeforeReplace(const std::string& newFilePath) override {
+    NewFileContent = test::ReadText(newFilePath);
+    return false;
+  }
+};
+
+TEST_F(IniFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
+  const std::string before = "[Config]\r\nSpeed=50\r\n";
+  test::WriteText(Path, before);
+  TInterruptedStore store(Path);
+  EXPECT_FALSE(store.Write("Config", "Speed", "120"));
+  EXPECT_EQ(store.NewFileContent, "[Config]\r\nSpeed=120\r\n");
+  EXPECT_EQ(test::ReadText(Path), before);
+  EXPECT_FALSE(fs::exists(store.NewFilePath()));
+  EXPECT_THROW(WriteSettings(store, TSettings{}), EQxError);
+  EXPECT_EQ(test::ReadText(Path), before);
+}
+
+TEST_F(IniFileTest, AnInterruptedFirstWriteCreatesNoFile) {
+  TInterruptedStore store(Path);
+  EXPECT_FALSE(store.Write("Config", "Speed", "120"));
+  EXPECT_FALSE(fs::exists(Path));
+}
+
+TEST_F(IniFileTest, ANewFileLeftByAKilledWriteIsReplaced) {
+  test::WriteText(Store.NewFilePath(), std::string(5000, 'x'));
+  EXPECT_TRUE(Store.Write("Config", "Speed", "9"));
+  EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=9\r\n");
+  EXPECT_FALSE(fs::exists(Store.NewFilePath()));
+}
+
+TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
+  test::WriteText(Path, "[Config]\r\n");
+  const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(Path, perms);
+  EXPECT_TRUE(Store.Write("Config", "Speed", "9"));
+  EXPECT_EQ(fs::status(Path).permissions(), perms);
+}
+
+TEST_F(IniFileTest, AFileAboveTheCapReadsAsMissingAndIsNotWritten) {
+  std::string big = "[Config]\r\nSpeed=50\r\n";
+  big.resize(TIniFileStore::kMaxFileSize + 1, ' ');
+  test::WriteText(Path, big);
+  EXPECT_EQ(Store.Read("Config", "Speed"), std::nullopt);
+  EXPECT_FALSE(Store.Write("Config", "Speed", "9"));
+  EXPECT_EQ(fs::file_size(Path), big.size());
+
+  big.resize(TIniFileStore::kMaxFileSize);
+  test::WriteText(Path, big);
+  EXPECT_EQ(Store.Read("Config", "Speed"), "50");
+}
+
+TEST_F(IniFileTest, WhatIsNotARegularFileReadsAsMissingAndIsNotWritten) {
+  std::vector<std::string> paths = {Dir.Path().string()};
+#if defined(__unix__)
+  paths.push_back("/dev/null");
+  const std::string fifo = Dir.File("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);
+#endif
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    TIniFileStore store(path);
+    EXPECT_EQ(store.Read("Config", "Speed"), std::nullopt);
+    EXPECT_EQ(ReadSettings(store), TSettings{});
+    EXPECT_FALSE(store.Write("Config", "Speed", "9"));
+  }
+#if defined(__unix__)
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+#endif
+}
+
+}  // namespace
+}  // namespace qx
