@@ -36,16 +36,9 @@ class IWaveMixFactory;
 class TProject;
 class TWaveGenerator;
 
-// Settings given on the command line (the SDL front end's options); each
-// present one replaces the settings file's value.
-struct TSettingsOverrides {
-  std::optional<int32_t> Speed;
-  std::optional<bool> Stretch;
-  std::optional<bool> Proportional;
-  std::optional<bool> Sound;
-
-  void ApplyTo(TSettings& settings) const;
-};
+// TSettingsOverrides (config/uSettings.h): settings given on the command
+// line (the SDL front end's options); each present one replaces the
+// settings file's value.
 
 // The platform as the session sees it. Every seam must outlive the session.
 struct TSaverSeams {
