@@ -7,65 +7,20 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
+#include "BenchDemoProgram.h"
 #include "BenchRatios.h"
 #include "common/uMessageBox.h"
 #include "scene/uJpegImage.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
-#include "uByteWriter.h"
-#include "uDemoScene.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
 
 namespace qx {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr size_t kProgramSize = 1024 * 1024;
-
-// A 1 MB program of random bytes with the demo scene's package appended,
-// built once in a temporary folder that goes when the benchmarks end.
-class TDemoProgram {
- public:
-  TDemoProgram() {
-    Dir_ = fs::temp_directory_path() / ("qxbench-load-" + std::to_string(std::random_device{}()));
-    fs::create_directories(Dir_);
-    const TProjectFileContents demo = MakeDemoProject(TDemoWeather::None);
-    PictureJpeg = demo.PictureJpeg;
-    std::mt19937 generator(2024);
-    TBytes program(kProgramSize);
-    for (uint8_t& byte : program) byte = static_cast<uint8_t>(generator());
-    const TBytes package = SerializePackage({SerializeProject(demo), TBytes{}});
-    program.insert(program.end(), package.begin(), package.end());
-    ProgramFile = (Dir_ / "program.scr").string();
-    ProjectFile = (Dir_ / "~QXTemp.QXP").string();
-    KeptProjectFile = (Dir_ / "kept.qxp").string();
-    WriteFileBytes(ProgramFile, program);
-  }
-  ~TDemoProgram() {
-    std::error_code ignored;
-    fs::remove_all(Dir_, ignored);
-  }
-
-  std::string ProgramFile;
-  std::string ProjectFile;
-  std::string KeptProjectFile;
-  TBytes PictureJpeg;
-
- private:
-  fs::path Dir_;
-};
-
-const TDemoProgram& DemoProgram() {
-  static const TDemoProgram program;
-  return program;
-}
+using bench::DemoProgram;
+using bench::TDemoProgram;
 
 void BM_LoadDemoScene(benchmark::State& state) {
   const TDemoProgram& program = DemoProgram();
