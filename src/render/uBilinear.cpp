@@ -1,6 +1,9 @@
 #include "render/uBilinear.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -12,6 +15,8 @@ constexpr uint32_t kWeightOne = 1u << kWeightBits;
 // plus this half step still fits 32 bits.
 constexpr int kResultShift = 2 * kWeightBits;
 constexpr uint32_t kResultHalf = 1u << (kResultShift - 1);
+
+constexpr int kChannels = 3;  // blue, green, red
 
 // Where one destination column (or row) samples the source: the near and far
 // neighbours and the weight of the far one.
@@ -38,71 +43,115 @@ std::vector<TTap> MakeTaps(int32_t count, int32_t sourceSize) {
   return taps;
 }
 
-// Two source rows blended down into one row of source width, each channel
-// scaled by kWeightOne.
-void BlendRows(const uint8_t* upper, const uint8_t* lower, uint32_t lowerWeight, size_t count,
-               uint32_t* out) {
-  const uint32_t upperWeight = kWeightOne - lowerWeight;
-  for (size_t i = 0; i < count; ++i) out[i] = upper[i] * upperWeight + lower[i] * lowerWeight;
-}
-
-// One blended row interpolated across to the destination width and packed
-// into pixel words with a high byte of 0.
-void InterpolateRow(const uint32_t* blended, const std::vector<TTap>& columns, TPixel* out) {
-  for (const TTap& tap : columns) {
-    const uint32_t* nearPixel = blended + static_cast<size_t>(tap.Near) * 3;
-    const uint32_t* farPixel = blended + static_cast<size_t>(tap.Far) * 3;
-    const uint32_t farWeight = tap.FarWeight;
-    const uint32_t nearWeight = kWeightOne - farWeight;
-    const uint32_t blue = (nearPixel[0] * nearWeight + farPixel[0] * farWeight + kResultHalf) >> kResultShift;
-    const uint32_t green = (nearPixel[1] * nearWeight + farPixel[1] * farWeight + kResultHalf) >> kResultShift;
-    const uint32_t red = (nearPixel[2] * nearWeight + farPixel[2] * farWeight + kResultHalf) >> kResultShift;
-    *out++ = blue | (green << 8) | (red << 16);
+// One source row interpolated across to the destination width, one plane
+// per channel, each value scaled by kWeightOne (at most 255 * 4096).
+class TAcrossRow {
+ public:
+  explicit TAcrossRow(size_t width) {
+    for (auto& plane : Planes_) plane.resize(width);
   }
-}
 
-void CopyColours(const TRgbImage& source, TBitmap& destination) {
-  for (int32_t y = 0; y < source.Height; ++y) {
-    const uint8_t* from = source.Row(y);
-    TPixel* to = destination.Row(y);
-    for (int32_t x = 0; x < source.Width; ++x, from += 3) {
-      to[x] = TPixel{from[0]} | (TPixel{from[1]} << 8) | (TPixel{from[2]} << 16);
+  void Interpolate(const TPixel* source, const std::vector<TTap>& columns) {
+    uint32_t* blue = Planes_[0].data();
+    uint32_t* green = Planes_[1].data();
+    uint32_t* red = Planes_[2].data();
+    for (size_t x = 0; x < columns.size(); ++x) {
+      const TTap& tap = columns[x];
+      const TPixel nearPixel = source[tap.Near];
+      const TPixel farPixel = source[tap.Far];
+      const uint32_t farWeight = tap.FarWeight;
+      const uint32_t nearWeight = kWeightOne - farWeight;
+      blue[x] = (nearPixel & 0xFF) * nearWeight + (farPixel & 0xFF) * farWeight;
+      green[x] = ((nearPixel >> 8) & 0xFF) * nearWeight + ((farPixel >> 8) & 0xFF) * farWeight;
+      red[x] = ((nearPixel >> 16) & 0xFF) * nearWeight + ((farPixel >> 16) & 0xFF) * farWeight;
     }
   }
+
+  const uint32_t* Plane(int channel) const { return Planes_[static_cast<size_t>(channel)].data(); }
+
+ private:
+  std::array<std::vector<uint32_t>, kChannels> Planes_;
+};
+
+// The two most recently used interpolated source rows. The destination
+// rows walk down the source, so each source row is interpolated across once
+// and serves every destination row that samples it.
+class TAcrossRowCache {
+ public:
+  TAcrossRowCache(const TBitmap& source, const std::vector<TTap>& columns)
+      : Source_(source), Columns_(columns), Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {}
+
+  const TAcrossRow& Row(int32_t y) {
+    ++Clock_;
+    for (size_t slot = 0; slot < Rows_.size(); ++slot) {
+      if (SourceRow_[slot] == y) {
+        LastUse_[slot] = Clock_;
+        return Rows_[slot];
+      }
+    }
+    const size_t slot = LastUse_[0] <= LastUse_[1] ? 0 : 1;
+    Rows_[slot].Interpolate(Source_.Row(y), Columns_);
+    SourceRow_[slot] = y;
+    LastUse_[slot] = Clock_;
+    return Rows_[slot];
+  }
+
+ private:
+  const TBitmap& Source_;
+  const std::vector<TTap>& Columns_;
+  std::array<TAcrossRow, 2> Rows_;
+  std::array<int32_t, 2> SourceRow_{-1, -1};
+  std::array<uint64_t, 2> LastUse_{};
+  uint64_t Clock_ = 0;
+};
+
+// (upper * (4096 - w) + lower * w) equals upper * 4096 + w * (lower - upper);
+// the sum lies within 32 bits, so unsigned wrap-around gives it exactly.
+inline uint32_t BlendChannel(uint32_t upper, uint32_t lower, uint32_t lowerWeight) {
+  return ((upper << kWeightBits) + lowerWeight * (lower - upper) + kResultHalf) >> kResultShift;
+}
+
+// Two interpolated rows blended down into one destination row, packed into
+// pixel words with a high byte of 0.
+void BlendRows(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width, TPixel* out) {
+  const uint32_t* upperBlue = upper.Plane(0);
+  const uint32_t* upperGreen = upper.Plane(1);
+  const uint32_t* upperRed = upper.Plane(2);
+  const uint32_t* lowerBlue = lower.Plane(0);
+  const uint32_t* lowerGreen = lower.Plane(1);
+  const uint32_t* lowerRed = lower.Plane(2);
+  for (int32_t x = 0; x < width; ++x) {
+    const uint32_t blue = BlendChannel(upperBlue[x], lowerBlue[x], lowerWeight);
+    const uint32_t green = BlendChannel(upperGreen[x], lowerGreen[x], lowerWeight);
+    const uint32_t red = BlendChannel(upperRed[x], lowerRed[x], lowerWeight);
+    out[x] = blue | (green << 8) | (red << 16);
+  }
+}
+
+void CopyColours(const TBitmap& source, TBitmap& destination) {
+  const TPixel* from = source.Data();
+  TPixel* to = destination.Data();
+  for (size_t i = 0; i < source.PixelCount(); ++i) to[i] = from[i] & 0x00FFFFFF;
 }
 
 }  // namespace
 
-TRgbImage RgbCopy(const TBitmap& bitmap) {
-  TRgbImage image{bitmap.Width(), bitmap.Height(), {}};
-  image.Bytes.resize(image.RowBytes() * static_cast<size_t>(image.Height));
-  for (int32_t y = 0; y < image.Height; ++y) {
-    const TPixel* from = bitmap.Row(y);
-    uint8_t* to = image.Row(y);
-    for (int32_t x = 0; x < image.Width; ++x, to += 3) {
-      to[0] = static_cast<uint8_t>(from[x]);
-      to[1] = static_cast<uint8_t>(from[x] >> 8);
-      to[2] = static_cast<uint8_t>(from[x] >> 16);
-    }
-  }
-  return image;
-}
-
-void ResizeBilinear(const TRgbImage& source, TBitmap& destination) {
+void ResizeBilinear(const TBitmap& source, TBitmap& destination) {
   const int32_t width = destination.Width();
   const int32_t height = destination.Height();
-  if (source.Width <= 0 || source.Height <= 0) return;
-  if (width == source.Width && height == source.Height) {
+  if (source.Empty()) return;
+  if (width == source.Width() && height == source.Height()) {
     CopyColours(source, destination);
     return;
   }
-  const std::vector<TTap> columns = MakeTaps(width, source.Width);
-  const std::vector<TTap> rows = MakeTaps(height, source.Height);
-  std::vector<uint32_t> blended(source.RowBytes());
+  const std::vector<TTap> columns = MakeTaps(width, source.Width());
+  const std::vector<TTap> rows = MakeTaps(height, source.Height());
+  TAcrossRowCache across(source, columns);
   for (int32_t y = 0; y < height; ++y) {
     const TTap& tap = rows[static_cast<size_t>(y)];
-    BlendRows(source.Row(tap.Near), source.Row(tap.Far), tap.FarWeight, blended.size(), blended.data());
-    InterpolateRow(blended.data(), columns, destination.Row(y));
+    const TAcrossRow& upper = across.Row(tap.Near);
+    const TAcrossRow& lower = across.Row(tap.Far);
+    BlendRows(upper, lower, tap.FarWeight, width, destination.Row(y));
   }
 }
 

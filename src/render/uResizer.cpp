@@ -34,10 +34,13 @@ TSize ProportionalBox(TSize picture, TSize target) {
 
 // Nearest-neighbour stretch: destination column x takes source column
 // floor(x * W / width), row y takes row floor(y * H / height), so every pixel
-// word is copied whole and a mask keeps its exact region words. An empty
-// source gives a bitmap of 0 words (no water).
+// word is copied whole and a mask keeps its exact region words. A source
+// row is stretched across once; the destination rows that take the same
+// source row copy the first of them. An empty source gives a bitmap of 0
+// words (no water).
 TBitmap StretchNearest(const TBitmap& source, TSize size) {
-  TBitmap result(size.Width, size.Height);
+  TBitmap result;
+  result.SetSizeForOverwrite(size.Width, size.Height);
   if (source.Empty()) {
     result.Fill(0);
     return result;
@@ -46,10 +49,17 @@ TBitmap StretchNearest(const TBitmap& source, TSize size) {
   for (int32_t x = 0; x < size.Width; ++x) {
     columns[static_cast<size_t>(x)] = static_cast<int32_t>(int64_t{x} * source.Width() / size.Width);
   }
+  int32_t stretchedRow = -1;
   for (int32_t y = 0; y < size.Height; ++y) {
-    const TPixel* from = source.Row(static_cast<int32_t>(int64_t{y} * source.Height() / size.Height));
+    const auto sourceRow = static_cast<int32_t>(int64_t{y} * source.Height() / size.Height);
     TPixel* to = result.Row(y);
+    if (sourceRow == stretchedRow) {
+      std::copy(result.Row(y - 1), result.Row(y - 1) + size.Width, to);
+      continue;
+    }
+    const TPixel* from = source.Row(sourceRow);
     for (int32_t x = 0; x < size.Width; ++x) to[x] = from[columns[static_cast<size_t>(x)]];
+    stretchedRow = sourceRow;
   }
   return result;
 }
@@ -83,8 +93,8 @@ void FitPicture(bool proportional, TProject& project, int32_t width, int32_t hei
   const bool resizeMask = box != maskSize;
   TBitmap fittedPicture;
   if (resizePicture) {
-    fittedPicture.SetSize(box.Width, box.Height);
-    ResizeBilinear(RgbCopy(picture), fittedPicture);
+    fittedPicture.SetSizeForOverwrite(box.Width, box.Height);
+    ResizeBilinear(picture, fittedPicture);
   }
   TBitmap fittedMask;
   if (resizeMask) fittedMask = StretchNearest(project.Mask(), box);

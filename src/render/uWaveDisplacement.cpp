@@ -6,10 +6,11 @@
 
 namespace qx {
 
-void TRegionMap::Resize(int32_t width, int32_t height) {
+void TRegionMap::ResizeForOverwrite(int32_t width, int32_t height) {
   Width_ = std::max(width, 0);
   Height_ = std::max(height, 0);
-  Indices_.assign(static_cast<size_t>(Width_) * static_cast<size_t>(Height_), kNoWater);
+  Indices_.clear();
+  Indices_.resize(static_cast<size_t>(Width_) * static_cast<size_t>(Height_));
 }
 
 namespace {

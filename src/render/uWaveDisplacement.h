@@ -26,8 +26,8 @@ class TRegionMap {
  public:
   static constexpr int16_t kNoWater = -1;
 
-  // Sizes the map; every entry becomes kNoWater.
-  void Resize(int32_t width, int32_t height);
+  // Sizes the map and leaves the entries undefined, for a caller that writes them all.
+  void ResizeForOverwrite(int32_t width, int32_t height);
 
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
@@ -39,7 +39,7 @@ class TRegionMap {
  private:
   int32_t Width_ = 0;
   int32_t Height_ = 0;
-  std::vector<int16_t> Indices_;
+  std::vector<int16_t, TNoInitAllocator<int16_t>> Indices_;
 };
 
 // The random row offset of every column, per region; all 0 or more.

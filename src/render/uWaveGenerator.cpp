@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -124,16 +126,16 @@ void TWaveGenerator::AssignProject(TProject& project) {
 }
 
 void TWaveGenerator::Initialize() {
+  Ready_ = false;
   if (Project_ == nullptr) throw EQxError("The wave generator has no project to animate");
   const TBitmap& picture = Project_->Picture();
   const TBitmap& mask = Project_->Mask();
   if (mask.Width() != picture.Width() || mask.Height() != picture.Height()) {
     throw EQxError("The region mask has " + SizeText(mask) + " pixels but the picture has " + SizeText(picture));
   }
-  Ready_ = false;
   Width_ = picture.Width();
   Height_ = picture.Height();
-  Output_.SetSize(Width_, Height_);
+  Output_.SetSizeForOverwrite(Width_, Height_);
   Randomize();
   Phase_.fill(0);
   TakeRows();
@@ -141,15 +143,39 @@ void TWaveGenerator::Initialize() {
   FillAllColumnOffsets();
   PrepareDisplacement();
   Ready_ = true;
-  // The first frame only advances the phases (and composes weather that was
-  // already on); its pixels give way to the picture.
   try {
-    RenderFrame();
+    RenderFirstFrame();
   } catch (...) {
     Output_.Draw(picture, 0, 0);
     throw;
   }
   Output_.Draw(picture, 0, 0);
+}
+
+// The first frame advances the phases; its pixels give way to the picture,
+// so they are rendered only when weather that was already on composes them
+// into the weather frame (over a freshly whitened output, as a new bitmap
+// starts). A weather frame of another size is rebuilt for the new picture.
+void TWaveGenerator::RenderFirstFrame() {
+  std::exception_ptr weatherError;
+  if (WeatherOn_ && (WeatherFrame_->Width() != Width_ || WeatherFrame_->Height() != Height_)) {
+    try {
+      SetWeather(true);
+    } catch (...) {
+      weatherError = std::current_exception();
+    }
+  }
+  if (WeatherOn_) {
+    Output_.Fill(kWhite);
+    RenderFrame();
+  } else {
+    CheckReady();
+    const TWaveSet waves = CurrentWaves();
+    CheckPeriods(waves);
+    ComputeShifts(waves);
+    AdvancePhases(waves);
+  }
+  if (weatherError) std::rethrow_exception(weatherError);
 }
 
 void TWaveGenerator::TakeRows() {
@@ -164,28 +190,50 @@ void TWaveGenerator::TakeRows() {
   }
 }
 
+namespace {
+
+// Region indices of one mask row; returns the codes that occur in it, bit c
+// for code c. The mask is mostly long runs of one word: a word is looked up
+// only when it changes.
+uint32_t MapMaskRow(const TPixel* maskRow, int32_t width, int16_t* regions) {
+  if (width <= 0) return 0;
+  TPixel word = maskRow[0];
+  int32_t code = ColorToCode(word);
+  uint32_t codes = 1u << code;
+  for (int32_t x = 0; x < width; ++x) {
+    if (maskRow[x] != word) {
+      word = maskRow[x];
+      code = ColorToCode(word);
+      codes |= 1u << code;
+    }
+    regions[x] = static_cast<int16_t>(code - 1);
+  }
+  return codes;
+}
+
+}  // namespace
+
+// A fitted mask repeats most of its rows, so a row equal to the one above
+// takes that row's regions.
 void TWaveGenerator::BuildRegionMap() {
   const TBitmap& mask = Project_->Mask();
-  RegionMap_.Resize(Width_, Height_);
+  RegionMap_.ResizeForOverwrite(Width_, Height_);
   RegionTop_.fill(kAbsentTop);
   RegionBottom_.fill(kAbsentBottom);
-  // The mask is mostly long runs of one word: look up a word only when it changes.
-  TPixel word = 0;
-  int32_t code = ColorToCode(word);
+  const size_t width = static_cast<size_t>(Width_);
+  uint32_t codes = 0;
   for (int32_t y = 0; y < Height_; ++y) {
     const TPixel* maskRow = mask.Row(y);
     int16_t* regions = RegionMap_.Row(y);
-    for (int32_t x = 0; x < Width_; ++x) {
-      if (maskRow[x] != word) {
-        word = maskRow[x];
-        code = ColorToCode(word);
-      }
-      if (code > 0) {
-        const auto region = static_cast<size_t>(code - 1);
-        if (y <= RegionTop_[region]) RegionTop_[region] = y;
-        if (y >= RegionBottom_[region]) RegionBottom_[region] = y;
-      }
-      regions[x] = static_cast<int16_t>(code - 1);
+    if (y > 0 && width > 0 && std::memcmp(maskRow, mask.Row(y - 1), width * sizeof(TPixel)) == 0) {
+      std::memcpy(regions, RegionMap_.Row(y - 1), width * sizeof(int16_t));
+    } else {
+      codes = MapMaskRow(maskRow, Width_, regions);
+    }
+    for (size_t region = 0; region < kWaveRegionCount; ++region) {
+      if ((codes & (2u << region)) == 0) continue;
+      RegionTop_[region] = std::min(RegionTop_[region], y);
+      RegionBottom_[region] = y;
     }
   }
 }
@@ -251,9 +299,7 @@ TBitmap& TWaveGenerator::OutputBitmap() { return WeatherOn_ ? *WeatherFrame_ : O
 void TWaveGenerator::RenderFrame() {
   CheckReady();
   const TWaveSet waves = CurrentWaves();
-  for (const TWaveParam& wave : waves) {
-    if (wave.Period == 0) throw EDivByZero();
-  }
+  CheckPeriods(waves);
   ComputeShifts(waves);
   if (DisplacementPlanFits(waves)) {
     DisplaceByPlan(waves);
@@ -270,6 +316,13 @@ void TWaveGenerator::CheckReady() const {
   if (picture.Width() != Width_ || picture.Height() != Height_ || picture.Data() != PictureData_ ||
       Output_.Width() != Width_ || Output_.Height() != Height_ || Output_.Data() != OutputData_) {
     throw EQxError("The picture changed after the wave generator was initialized");
+  }
+}
+
+// A record with a Period of 0 cannot be stepped: its wave rate divides by it.
+void TWaveGenerator::CheckPeriods(const TWaveSet& waves) {
+  for (const TWaveParam& wave : waves) {
+    if (wave.Period == 0) throw EDivByZero();
   }
 }
 

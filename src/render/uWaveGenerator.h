@@ -37,9 +37,12 @@ class TWaveGenerator {
 
   // Sizes everything to the picture, builds the region map and the column
   // offsets, restarts the phases and runs one frame; Output then equals the
-  // picture. Raises EQxError when no project is assigned or the mask's size
-  // differs from the picture's, and the error of that first frame (see
-  // RenderFrame) after it has left the generator ready.
+  // picture. Weather that is on keeps its effect, or, when the picture's
+  // size changed, is rebuilt for the new size. Raises EQxError when no
+  // project is assigned or the mask's size differs from the picture's (the
+  // generator is then not ready), and the error of that first frame (see
+  // RenderFrame) or of the weather's rebuild (see SetWeather) after it has
+  // left the generator ready.
   void Initialize();
 
   // Switches the weather layer: on rebuilds the weather frame and the snow
@@ -94,6 +97,8 @@ class TWaveGenerator {
   static size_t CheckedRegion(int region);
   void CheckReady() const;
   TWaveSet CurrentWaves() const;
+  static void CheckPeriods(const TWaveSet& waves);
+  void RenderFirstFrame();
 
   void TakeRows();
   void BuildRegionMap();
