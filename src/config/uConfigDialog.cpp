@@ -1,1 +1,307 @@
-// uConfigDialog: to be written.
+#include "config/uConfigDialog.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "common/uClock.h"
+#include "common/uErrors.h"
+#include "common/uMessageBox.h"
+#include "common/uTempFiles.h"
+#include "config/uSettingsStore.h"
+#include "render/uStretch.h"
+#include "render/uWaveGenerator.h"
+#include "saver/uWaveMixFactory.h"
+#include "scene/uCommonConst.h"
+#include "scene/uProjectExtractor.h"
+#include "scene/uQXProject.h"
+#include "scene/uTempFileNames.h"
+
+namespace qx {
+
+namespace {
+constexpr const char* kErrorTitle = "Error";
+}  // namespace
+
+TConfigDialog::TConfigDialog(const TConfigDialogSeams& seams, std::string programPath)
+    : Seams_(seams), ProgramPath_(std::move(programPath)), Preview_(kPreviewWidth, kPreviewHeight) {}
+
+TConfigDialog::~TConfigDialog() { StopPreviewSound(); }
+
+void TConfigDialog::Dispatch(const std::function<void()>& event) {
+  try {
+    event();
+  } catch (const std::exception& error) {
+    Seams_.Application.ShowError(error.what());
+  }
+}
+
+// ---- Opening ----
+
+void TConfigDialog::FormShow() {
+  Dispatch([this] { ShowSteps(); });
+}
+
+void TConfigDialog::ShowSteps() {
+  const std::string tempDirectory = Seams_.TempFiles.Directory();
+  ProjectTempFile_ = tempDirectory + std::string(kProjectTempFileName);
+  SoundTempFile_ = tempDirectory + std::string(kSoundTempFileName);
+  Generator_ = std::make_unique<TWaveGenerator>();
+
+  IniFileName_ = SettingsFileName(ProgramPath_);
+  const std::unique_ptr<ISettingsStore> store = Seams_.SettingsStores(IniFileName_);
+  const TSettings settings = ReadSettings(*store);
+  ChangeStretch(settings.Stretch);
+  ChangeProportional(settings.Proportional);
+  ChangeSound(settings.Sound);
+  Proportional_.Enabled = Stretch_.Checked;
+
+  ExtractAndLoad();
+  ShowProject();
+
+  for (int position = 0; position <= kSliderMax; ++position)
+    if (SpeedTable[static_cast<size_t>(position)] == settings.Speed) ChangeSliderPosition(position);
+  if (Project_) Project_->SetSpeed(SpeedTable[static_cast<size_t>(SliderPosition_)]);
+}
+
+void TConfigDialog::ExtractAndLoad() {
+  // Files of an earlier run that was killed must not pass for this scene's.
+  Seams_.TempFiles.Delete(ProjectTempFile_);
+  Seams_.TempFiles.Delete(SoundTempFile_);
+
+  std::vector<std::string> targetNames(kPreviewSoundEntry + 1);
+  targetNames[0] = ProjectTempFile_;
+  targetNames[kPreviewSoundEntry] = SoundTempFile_;
+  try {
+    ExtractScene(ProgramPath_, targetNames);
+  } catch (const std::exception& error) {
+    Seams_.MessageBox.Show(kErrorTitle, std::string("Unable to extract datafile.\r\n") + error.what(),
+                           TMessageIcon::Error);
+    Seams_.Application.RequestQuit();
+  }
+  PreparePreviewSound();
+
+  Project_ = std::make_unique<TProject>(Seams_.MessageBox);
+  try {
+    LoadScene(*Project_, ProjectTempFile_);
+  } catch (const std::exception&) {
+    Seams_.MessageBox.Show(kErrorTitle, "Data file corrupted.", TMessageIcon::Error);
+    Seams_.Application.RequestQuit();
+  }
+  // The project is in memory now; nothing reads the file again.
+  Seams_.TempFiles.Delete(ProjectTempFile_);
+}
+
+void TConfigDialog::ExtractScene(const std::string& programPath, const std::vector<std::string>& targetNames) {
+  int32_t headerOffset = 0;
+  int32_t entryCount = 0;
+  if (FindPackage(programPath, headerOffset, entryCount)) ExtractPackage(programPath, headerOffset, targetNames);
+}
+
+void TConfigDialog::LoadScene(TProject& project, const std::string& fileName) { project.LoadFromFile(fileName); }
+
+// The scene's first sound, opened into memory; without one, or when no
+// mixer can be had, the preview stays silent.
+void TConfigDialog::PreparePreviewSound() {
+  if (Seams_.TempFiles.Exists(SoundTempFile_)) {
+    try {
+      Mixer_ = Seams_.MixerFactory.Create(SaverMixConfig);
+      Mixer_->SetChannels(1u << kPreviewSoundChannel);
+      Wave_ = Mixer_->OpenWave(SoundTempFile_);
+    } catch (const std::exception&) {
+      Mixer_.reset();
+      Wave_ = 0;
+    }
+  }
+  Seams_.TempFiles.Delete(SoundTempFile_);
+}
+
+void TConfigDialog::ShowProject() {
+  if (!Project_) return;
+  TitleText_ = Project_->Title();
+  DescriptionText_ = Project_->Description();
+  StretchDraw(Project_->Picture(), Preview_);
+}
+
+// ---- State changes and their handlers ----
+
+void TConfigDialog::SetAutoPreview(bool ticked) {
+  Dispatch([&] { ChangeAutoPreview(ticked); });
+}
+void TConfigDialog::SetStretch(bool ticked) {
+  Dispatch([&] { ChangeStretch(ticked); });
+}
+void TConfigDialog::SetProportional(bool ticked) {
+  Dispatch([&] { ChangeProportional(ticked); });
+}
+void TConfigDialog::SetSound(bool ticked) {
+  Dispatch([&] { ChangeSound(ticked); });
+}
+void TConfigDialog::SetSliderPosition(int position) {
+  Dispatch([&] { ChangeSliderPosition(position); });
+}
+
+void TConfigDialog::ChangeAutoPreview(bool ticked) {
+  if (AutoPreview_.Checked == ticked) return;
+  AutoPreview_.Checked = ticked;
+  CheckBox1Click();
+}
+
+void TConfigDialog::ChangeStretch(bool ticked) {
+  if (Stretch_.Checked == ticked) return;
+  Stretch_.Checked = ticked;
+  cbStretchClick();
+}
+
+void TConfigDialog::ChangeProportional(bool ticked) {
+  if (Proportional_.Checked == ticked) return;
+  Proportional_.Checked = ticked;
+  cbStretchClick();
+}
+
+void TConfigDialog::ChangeSound(bool ticked) {
+  if (Sound_.Checked == ticked) return;
+  Sound_.Checked = ticked;
+  cbSoundClick();
+}
+
+void TConfigDialog::ChangeSliderPosition(int position) {
+  position = std::clamp(position, 0, kSliderMax);
+  if (SliderPosition_ == position) return;
+  SliderPosition_ = position;
+  tbSpeedChange();
+}
+
+void TConfigDialog::CheckBox1Click() {
+  // The sound follows the boxes first, so that a preview that fails to
+  // start leaves it as the boxes say.
+  UpdatePreviewSound();
+  SetPreviewActive(AutoPreview_.Checked);
+}
+
+// Both Stretch and Proportional.
+void TConfigDialog::cbStretchClick() {
+  FocusRequested_ = true;
+  Proportional_.Enabled = Stretch_.Checked;
+}
+
+void TConfigDialog::cbSoundClick() { UpdatePreviewSound(); }
+
+void TConfigDialog::tbSpeedChange() {
+  ChangeAutoPreview(false);
+  TimerOn_ = false;
+  if (Project_) Project_->SetSpeed(SpeedTable[static_cast<size_t>(SliderPosition_)]);
+}
+
+void TConfigDialog::SpeedButton6Click() {
+  Dispatch([this] { ChangeSliderPosition(kSliderReset); });
+}
+
+// ---- The preview ----
+
+void TConfigDialog::SetPreviewActive(bool active) {
+  if (!active) {
+    TimerOn_ = false;
+    return;
+  }
+  if (!Generator_ || !Project_) throw EQxError("The scene is not loaded");
+  Generator_->AssignProject(*Project_);
+  Generator_->Initialize();
+  Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+  // Off and on again: a fresh interval.
+  TimerOn_ = false;
+  TimerOn_ = true;
+}
+
+void TConfigDialog::tmrAnimTimer() {
+  if (!TimerOn_ || !Generator_) return;
+  try {
+    Generator_->RenderFrame();
+    StretchDraw(Generator_->OutputBitmap(), Preview_);
+    Pacer_.EndFrame(Seams_.Clock);
+  } catch (const std::exception& error) {
+    // A frame that fails would fail again on every tick: stop rather than
+    // repeat the error box without end.
+    TimerOn_ = false;
+    Seams_.Application.ShowError(error.what());
+  }
+}
+
+void TConfigDialog::UpdatePreviewSound() {
+  const bool wanted = AutoPreview_.Checked && Sound_.Checked && Mixer_ && Wave_ != 0;
+  if (wanted == SoundPlaying_) return;
+  if (!wanted) {
+    StopPreviewSound();
+    return;
+  }
+  try {
+    Mixer_->SetActivated(true);
+    Mixer_->Play(kPreviewSoundChannel, Wave_, kPlayClearQueue | kPlayAtOutputNow, kLoopForever);
+    SoundPlaying_ = true;
+  } catch (const std::exception&) {
+    // No output device: the preview stays silent.
+    SoundPlaying_ = false;
+  }
+}
+
+void TConfigDialog::StopPreviewSound() {
+  if (!SoundPlaying_ || !Mixer_) return;
+  SoundPlaying_ = false;
+  try {
+    Mixer_->StopChannel(kPreviewSoundChannel);
+    Mixer_->SetActivated(false);
+  } catch (const std::exception&) {
+  }
+}
+
+// ---- Closing ----
+
+TSettings TConfigDialog::CurrentSettings() const {
+  return TSettings{SpeedTable[static_cast<size_t>(SliderPosition_)], Stretch_.Checked, Proportional_.Checked,
+                   Sound_.Checked};
+}
+
+void TConfigDialog::MyButton21Click() {
+  Dispatch([this] {
+    ChangeAutoPreview(false);
+    const std::unique_ptr<ISettingsStore> store = Seams_.SettingsStores(IniFileName_);
+    WriteSettings(*store, CurrentSettings());
+    CloseRequested_ = true;
+  });
+}
+
+void TConfigDialog::btnCancelClick() {
+  Dispatch([this] {
+    SetPreviewActive(false);
+    ChangeAutoPreview(false);
+    CloseRequested_ = true;
+  });
+}
+
+void TConfigDialog::FormClose() {
+  const auto ignoringErrors = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  ignoringErrors([this] {
+    if (!SoundTempFile_.empty()) Seams_.TempFiles.Delete(SoundTempFile_);
+  });
+  ignoringErrors([this] { ChangeAutoPreview(false); });
+  ignoringErrors([this] {
+    StopPreviewSound();
+    Mixer_.reset();
+    Wave_ = 0;
+  });
+  ignoringErrors([this] { Project_.reset(); });
+  ignoringErrors([this] { Generator_.reset(); });
+  TimerOn_ = false;
+}
+
+bool TConfigDialog::TakeFocusRequest() {
+  const bool requested = FocusRequested_;
+  FocusRequested_ = false;
+  return requested;
+}
+
+}  // namespace qx

@@ -1,0 +1,617 @@
+// The configuration dialog's model: opening with the settings and the
+// scene, the slider and the boxes, the live preview and its sound, OK,
+// Cancel and closing, and every failure on the way.
+
+#include "config/uConfigDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "common/uClock.h"
+#include "common/uTempFiles.h"
+#include "config/ConfigTestSupport.h"
+#include "config/uIniFile.h"
+#include "render/uStretch.h"
+#include "render/uWaveGenerator.h"
+#include "saver/uWaveMixFactory.h"
+#include "scene/uQXProject.h"
+#include "scene/uRegionMask.h"
+#include "uImageIO.h"
+#include "uPackageWriter.h"
+#include "uProjectWriter.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TPixel kWater = RGBPixel(0, 0, 128);
+constexpr int32_t kPhaseStep = 20;
+
+// A 64 x 48 scene of one dark blue, its lower half water region 1.
+TProjectFileContents SmallScene(TWeatherParam weather = {}) {
+  TProjectFileContents scene;
+  scene.Title = "Lake";
+  scene.Description = "Still water\r\nat dusk";
+  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, kWater), 90);
+  TWaveParam wave;
+  wave.Amplitude = 3;
+  wave.WaveCount = 4;
+  wave.PhaseStep = kPhaseStep;
+  wave.Direction = 1;
+  wave.Vertical = 1;
+  wave.Period = 360;
+  scene.WaveParams = {wave, wave, wave, wave};
+  TBitmap mask(64, 48, 0);
+  for (int32_t y = 24; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) mask.SetPixel(x, y, CodeToColor(1));
+  scene.MaskData = EncodeMask(mask);
+  scene.PictureJpeg = EncodeJpeg(TBitmap(64, 48, kWater), 90);
+  scene.Weather = weather;
+  return scene;
+}
+
+const TBytes kWaveBytes = {'R', 'I', 'F', 'F', 1, 2, 3};
+
+class TFakeClock : public IClock {
+ public:
+  uint32_t TickCount() override { return Now; }
+  void Sleep(uint32_t milliseconds) override {
+    Sleeps.push_back(milliseconds);
+    Now += milliseconds;
+  }
+  uint32_t Now = 100000;
+  std::vector<uint32_t> Sleeps;
+};
+
+class TDirectoryTempFiles : public ITempFiles {
+ public:
+  explicit TDirectoryTempFiles(fs::path directory) : Directory_(std::move(directory)) { fs::create_directory(Directory_); }
+  std::string Directory() override { return Directory_.string() + "/"; }
+  bool Exists(const std::string& path) override { return fs::is_regular_file(path); }
+  void Delete(const std::string& path) override {
+    if (FailDeletes) throw EQxError("delete failed");
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Directory_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  bool FailDeletes = false;
+
+ private:
+  fs::path Directory_;
+};
+
+class TRecordingApplication : public IConfigApplication {
+ public:
+  void RequestQuit() override { ++QuitRequests; }
+  void ShowError(const std::string& message) override { Errors.push_back(message); }
+  int QuitRequests = 0;
+  std::vector<std::string> Errors;
+};
+
+// Records what the dialog asks of its mixer; OpenWave reads the file, as
+// the real mixer does, so the file must exist then.
+class TRecordingMixer : public IWaveMix {
+ public:
+  explicit TRecordingMixer(std::vector<std::string>& calls) : Calls_(calls) {}
+  void SetChannels(uint32_t mask) override { Calls_.push_back("SetChannels " + std::to_string(mask)); }
+  void SetActivated(bool activated) override {
+    if (activated && FailActivation) throw EWaveMixError("no device");
+    Calls_.push_back(activated ? "Activate" : "Deactivate");
+  }
+  TWaveHandle OpenWave(const std::string& fileName) override {
+    if (ReadFileBytes(fileName) != kWaveBytes) throw EWaveMixError("not the sound entry");
+    Calls_.push_back("OpenWave " + fs::path(fileName).filename().string());
+    return 7;
+  }
+  void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override {
+    Calls_.push_back("Play " + std::to_string(channel) + " " + std::to_string(wave) + " " + std::to_string(flags) +
+                     " " + std::to_string(loopCount));
+  }
+  bool ChannelPlaying(int) override { return false; }
+  void StopChannel(int channel) override { Calls_.push_back("Stop " + std::to_string(channel)); }
+  bool FailActivation = false;
+
+ private:
+  std::vector<std::string>& Calls_;
+};
+
+class TRecordingMixerFactory : public IWaveMixFactory {
+ public:
+  std::unique_ptr<IWaveMix> Create(const TMixConfig&) override {
+    Calls.push_back("Create");
+    if (FailCreate) throw EWaveMixError("no sound output");
+    auto mixer = std::make_unique<TRecordingMixer>(Calls);
+    mixer->FailActivation = FailActivation;
+    return mixer;
+  }
+  std::vector<std::string> Calls;
+  bool FailCreate = false;
+  bool FailActivation = false;
+};
+
+// A store handed out by the factory that works on a store the test keeps.
+class TStoreView : public ISettingsStore {
+ public:
+  explicit TStoreView(ISettingsStore& store) : Store_(store) {}
+  std::optional<std::string> Read(const std::string& section, const std::string& key) override {
+    return Store_.Read(section, key);
+  }
+  bool Write(const std::string& section, const std::string& key, const std::string& value) override {
+    return Store_.Write(section, key, value);
+  }
+  std::string Path() const override { return Store_.Path(); }
+
+ private:
+  ISettingsStore& Store_;
+};
+
+// The dialog with a failure put into its extraction or its load.
+class TFaultyDialog : public TConfigDialog {
+ public:
+  using TConfigDialog::TConfigDialog;
+  bool FailExtraction = false;
+  bool FailLoad = false;
+
+ protected:
+  void ExtractScene(const std::string& programPath, const std::vector<std::string>& targetNames) override {
+    if (FailExtraction) throw EQxError("Out of memory");
+    TConfigDialog::ExtractScene(programPath, targetNames);
+  }
+  void LoadScene(TProject& project, const std::string& fileName) override {
+    if (FailLoad) throw std::bad_alloc();
+    TConfigDialog::LoadScene(project, fileName);
+  }
+};
+
+class ConfigDialogTest : public ::testing::Test {
+ protected:
+  // The program file: some bytes of program, then the package.
+  void WriteProgram(const TProjectFileContents& scene, bool withSound = true) {
+    std::vector<TBytes> entries = {SerializeProject(scene), TBytes{}};
+    if (withSound) entries.push_back(kWaveBytes);
+    TBytes program = {'M', 'Z', 0, 1, 2, 3};
+    const TBytes package = SerializePackage(entries);
+    program.insert(program.end(), package.begin(), package.end());
+    WriteFileBytes(ProgramPath, program);
+  }
+  void WriteSettingsFile(const std::string& text) { test::WriteText(IniPath, text); }
+
+  TConfigDialogSeams Seams() {
+    return {Box, Clock, TempFiles, [this](const std::string& path) { return StoreFactory(path); }, Application,
+            Mixers};
+  }
+  TFaultyDialog& Open() {
+    Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
+    Dialog->FormShow();
+    return *Dialog;
+  }
+  TFaultyDialog& OpenScene(const TProjectFileContents& scene = SmallScene()) {
+    WriteProgram(scene);
+    return Open();
+  }
+
+  bool PreviewIsOneColour() const {
+    const TBitmap& preview = Dialog->Preview();
+    for (int32_t y = 0; y < preview.Height(); ++y)
+      for (int32_t x = 0; x < preview.Width(); ++x)
+        if (preview.Pixel(x, y) != preview.Pixel(0, 0)) return false;
+    return true;
+  }
+  int64_t Phase() const { return Dialog->Generator()->Phase(0); }
+
+  test::TScopedSeed Seed{1234};
+  test::TTempDir Dir;
+  std::string ProgramPath = Dir.File("Lake.scr");
+  std::string IniPath = Dir.File("Lake.ini");
+  test::TRecordingMessageBox Box;
+  TFakeClock Clock;
+  TDirectoryTempFiles TempFiles{Dir.Path() / "tmp"};
+  TRecordingApplication Application;
+  TRecordingMixerFactory Mixers;
+  std::function<std::unique_ptr<ISettingsStore>(const std::string&)> StoreFactory = MakeIniFileStore;
+  std::unique_ptr<TFaultyDialog> Dialog;
+};
+
+TEST_F(ConfigDialogTest, OpensWithTheSceneAndTheDefaultsWithoutASettingsFile) {
+  TConfigDialog& dialog = OpenScene();
+  EXPECT_EQ(dialog.Stretch(), (TCheckBoxState{true, true}));
+  EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{false, true}));
+  EXPECT_EQ(dialog.Sound(), (TCheckBoxState{true, true}));
+  EXPECT_EQ(dialog.AutoPreview(), (TCheckBoxState{false, true}));
+  EXPECT_EQ(dialog.SliderPosition(), 10);
+  EXPECT_FALSE(dialog.TimerOn());
+  EXPECT_FALSE(dialog.CloseRequested());
+  EXPECT_EQ(dialog.TitleText(), "Lake");
+  EXPECT_EQ(dialog.DescriptionText(), "Still water\r\nat dusk");
+  EXPECT_EQ(dialog.IniFileName(), IniPath);
+  EXPECT_EQ(dialog.Project()->Speed(), 100);
+
+  TBitmap expected(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight);
+  StretchDraw(dialog.Project()->Picture(), expected);
+  EXPECT_EQ(dialog.Preview(), expected);
+  EXPECT_NE(dialog.Preview().Pixel(0, 0), kWhite);
+
+  EXPECT_TRUE(Box.Messages.empty());
+  EXPECT_TRUE(Application.Errors.empty());
+  EXPECT_EQ(Application.QuitRequests, 0);
+  EXPECT_FALSE(fs::exists(IniPath));
+}
+
+TEST_F(ConfigDialogTest, TheSliderOpensAtTheSavedSpeedAndOkStoresWhatItShows) {
+  struct TCase {
+    const char* Settings;
+    int Position;
+    int32_t Stored;
+  };
+  const TCase cases[] = {
+      {"[Config]\r\nSpeed=100\r\n", 10, 100}, {"[Config]\r\nSpeed=10\r\n", 0, 10},
+      {"[Config]\r\nSpeed=150\r\n", 0, 10},   {"[Config]\r\nSpeed=500\r\n", 20, 500},
+      {"[Config]\r\nSpeed=0x2D\r\n", 3, 45},  {"[Config]\r\nSpeed=abc\r\n", 10, 100},
+  };
+  WriteProgram(SmallScene());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Settings);
+    WriteSettingsFile(c.Settings);
+    TConfigDialog& dialog = Open();
+    EXPECT_EQ(dialog.SliderPosition(), c.Position);
+    EXPECT_EQ(dialog.Project()->Speed(), c.Stored);
+    dialog.MyButton21Click();
+    EXPECT_TRUE(dialog.CloseRequested());
+    EXPECT_EQ(ReadSettings(*MakeIniFileStore(IniPath)).Speed, c.Stored);
+    dialog.FormClose();
+  }
+}
+
+TEST_F(ConfigDialogTest, OkWritesTheFourSettingsAsTheControlsShow) {
+  WriteSettingsFile("; mine\n[Other]\nkept=1\n");
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetStretch(false);
+  dialog.SetProportional(true);  // a disabled box's tick is stored too
+  dialog.SetSound(false);
+  dialog.SetSliderPosition(4);
+  dialog.MyButton21Click();
+  EXPECT_TRUE(dialog.CloseRequested());
+  EXPECT_EQ(test::ReadText(IniPath), "; mine\n[Other]\nkept=1\n[Config]\nSpeed=50\nStretch=0\nProportional=1\nSound=0\n");
+  EXPECT_TRUE(Application.Errors.empty());
+}
+
+TEST_F(ConfigDialogTest, StretchEnablesProportionalWithoutChangingItsTick) {
+  WriteSettingsFile("[Config]\r\nStretch=0\r\nProportional=1\r\n");
+  TConfigDialog& dialog = OpenScene();
+  EXPECT_EQ(dialog.Stretch(), (TCheckBoxState{false, true}));
+  EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{true, false}));
+  dialog.TakeFocusRequest();
+
+  dialog.SetStretch(false);  // no change: no handler
+  EXPECT_FALSE(dialog.TakeFocusRequest());
+  dialog.SetStretch(true);
+  EXPECT_TRUE(dialog.TakeFocusRequest());
+  EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{true, true}));
+  dialog.SetProportional(false);
+  EXPECT_TRUE(dialog.TakeFocusRequest());
+  EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{false, true}));
+  dialog.SetStretch(false);
+  EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{false, false}));
+
+  dialog.MyButton21Click();
+  EXPECT_EQ(ReadSettings(*MakeIniFileStore(IniPath)), (TSettings{100, false, false, true}));
+}
+
+TEST_F(ConfigDialogTest, AutoPreviewStartsAfreshAtTheProjectsSpeed) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  ASSERT_TRUE(dialog.TimerOn());
+  EXPECT_EQ(Phase(), kPhaseStep);  // Initialize runs the first frame
+  dialog.tmrAnimTimer();
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(Phase(), 3 * kPhaseStep);
+
+  dialog.SetAutoPreview(false);
+  EXPECT_FALSE(dialog.TimerOn());
+  const TBitmap lastFrame = dialog.Preview();
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(Phase(), 3 * kPhaseStep);
+  EXPECT_EQ(dialog.Preview(), lastFrame);
+
+  dialog.SetAutoPreview(true);
+  EXPECT_EQ(Phase(), kPhaseStep);
+}
+
+TEST_F(ConfigDialogTest, MovingTheSliderStopsThePreviewAndTheNextStartTakesItsSpeed) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  dialog.SetSliderPosition(4);  // 50 percent
+  EXPECT_FALSE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+  EXPECT_EQ(dialog.Project()->Speed(), 50);
+  dialog.SetAutoPreview(true);
+  EXPECT_TRUE(dialog.TimerOn());
+  EXPECT_EQ(Phase(), kPhaseStep / 2);
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(Phase(), kPhaseStep);
+}
+
+TEST_F(ConfigDialogTest, ResetMovesTheSliderToTenAndStopsOnlyWhenItMoves) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  dialog.SpeedButton6Click();
+  EXPECT_TRUE(dialog.AutoPreview().Checked);
+  EXPECT_TRUE(dialog.TimerOn());
+  EXPECT_EQ(dialog.SliderPosition(), 10);
+
+  dialog.SetSliderPosition(18);
+  EXPECT_EQ(dialog.Project()->Speed(), 360);
+  dialog.SetAutoPreview(true);
+  dialog.SpeedButton6Click();
+  EXPECT_EQ(dialog.SliderPosition(), 10);
+  EXPECT_EQ(dialog.Project()->Speed(), 100);
+  EXPECT_FALSE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+}
+
+TEST_F(ConfigDialogTest, TheSliderStaysInItsRange) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetSliderPosition(99);
+  EXPECT_EQ(dialog.SliderPosition(), 20);
+  dialog.SetSliderPosition(-3);
+  EXPECT_EQ(dialog.SliderPosition(), 0);
+  EXPECT_EQ(dialog.Project()->Speed(), 10);
+}
+
+TEST_F(ConfigDialogTest, TimerFramesArePacedTo32Milliseconds) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  dialog.tmrAnimTimer();  // the first stamp is 0: no wait
+  EXPECT_TRUE(Clock.Sleeps.empty());
+  EXPECT_EQ(dialog.PreviewFrameTick(), 100000u);
+  Clock.Now += 10;
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{22});
+  EXPECT_EQ(dialog.PreviewFrameTick(), 100032u);
+  Clock.Now += 50;
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{22});
+
+  TBitmap expected(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight);
+  StretchDraw(dialog.Generator()->Output(), expected);
+  EXPECT_EQ(dialog.Preview(), expected);
+}
+
+TEST_F(ConfigDialogTest, TheRunningPreviewShowsTheScenesWeather) {
+  struct TCase {
+    int32_t Kind;
+    bool Particles;
+  };
+  for (const TCase c : {TCase{0, false}, TCase{1, true}, TCase{2, true}}) {
+    SCOPED_TRACE(c.Kind);
+    TConfigDialog& dialog = OpenScene(SmallScene(TWeatherParam{c.Kind, 200, 10, 80, 10, 0}));
+    EXPECT_TRUE(PreviewIsOneColour());
+    dialog.SetAutoPreview(true);
+    ASSERT_TRUE(dialog.TimerOn());
+    for (int frame = 0; frame < 3; ++frame) dialog.tmrAnimTimer();
+    EXPECT_EQ(dialog.Generator()->WeatherOn(), c.Particles);
+    EXPECT_EQ(PreviewIsOneColour(), !c.Particles);
+    dialog.FormClose();
+  }
+}
+
+TEST_F(ConfigDialogTest, CancelAndTheCloseBoxWriteNothing) {
+  const std::string before = "[Config]\r\nSpeed=45\r\nStretch=1\r\n";
+  for (const bool fileExists : {false, true}) {
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(std::string(fileExists ? "existing file, " : "no file, ") + (cancel ? "Cancel" : "close box"));
+      fs::remove(IniPath);
+      if (fileExists) WriteSettingsFile(before);
+      TConfigDialog& dialog = OpenScene();
+      dialog.SetStretch(false);
+      dialog.SetSound(false);
+      dialog.SetSliderPosition(15);
+      dialog.SetAutoPreview(true);
+      if (cancel) {
+        dialog.btnCancelClick();
+        EXPECT_TRUE(dialog.CloseRequested());
+        EXPECT_FALSE(dialog.AutoPreview().Checked);
+        EXPECT_FALSE(dialog.TimerOn());
+      }
+      dialog.FormClose();
+      EXPECT_EQ(fs::exists(IniPath), fileExists);
+      if (fileExists) {
+        EXPECT_EQ(test::ReadText(IniPath), before);
+      }
+    }
+  }
+}
+
+TEST_F(ConfigDialogTest, AFailedWriteKeepsTheKeysBeforeItAndTheDialogOpen) {
+  test::TMemoryStore memory;
+  memory.FailingKey = "Proportional";
+  StoreFactory = [&memory](const std::string&) { return std::make_unique<TStoreView>(memory); };
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  dialog.MyButton21Click();
+  EXPECT_EQ(memory.Writes, (std::vector<std::string>{"Speed=100", "Stretch=1"}));
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Unable to write to /settings/Lake.ini"});
+  EXPECT_FALSE(dialog.CloseRequested());
+  EXPECT_FALSE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+}
+
+TEST_F(ConfigDialogTest, AnUnwritableSettingsFileIsReportedWithItsPath) {
+  fs::create_directory(Dir.File("Lake.ini"));  // a directory where the file would go
+  TConfigDialog& dialog = OpenScene();
+  dialog.MyButton21Click();
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Unable to write to " + IniPath});
+  EXPECT_FALSE(dialog.CloseRequested());
+}
+
+TEST_F(ConfigDialogTest, APeriodOfZeroLeavesAutoPreviewTickedWithNoAnimation) {
+  TProjectFileContents scene = SmallScene();
+  scene.WaveParams[2].Period = 0;
+  TConfigDialog& dialog = OpenScene(scene);
+  const TBitmap still = dialog.Preview();
+  dialog.SetAutoPreview(true);
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Division by zero"});
+  EXPECT_TRUE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(dialog.Preview(), still);
+  dialog.SetAutoPreview(false);
+  EXPECT_EQ(Application.Errors.size(), 1u);
+}
+
+TEST_F(ConfigDialogTest, ANegativeWeatherCountLeavesAutoPreviewTickedWithNoAnimation) {
+  for (const int32_t kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    Application.Errors.clear();
+    TConfigDialog& dialog = OpenScene(SmallScene(TWeatherParam{kind, -1, 10, 80, 10, 0}));
+    dialog.SetAutoPreview(true);
+    EXPECT_EQ(Application.Errors.size(), 1u);
+    EXPECT_TRUE(dialog.AutoPreview().Checked);
+    EXPECT_FALSE(dialog.TimerOn());
+    dialog.FormClose();
+  }
+}
+
+TEST_F(ConfigDialogTest, AProgramWithoutAPackageOpensEmpty) {
+  WriteFileBytes(ProgramPath, TBytes{'M', 'Z', 0, 0});
+  TConfigDialog& dialog = Open();
+  ASSERT_EQ(Box.Messages.size(), 1u);
+  EXPECT_EQ(Box.Messages[0].Text.rfind("File: " + dialog.ProjectTempFile() + "\r\n", 0), 0u) << Box.Messages[0].Text;
+  EXPECT_EQ(Application.QuitRequests, 0);
+  EXPECT_EQ(dialog.TitleText(), "");
+  EXPECT_EQ(dialog.DescriptionText(), "");
+  EXPECT_EQ(dialog.Preview(), TBitmap(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight));
+  EXPECT_EQ(dialog.SliderPosition(), 10);
+  EXPECT_EQ(Mixers.Calls, std::vector<std::string>{});
+
+  dialog.SetAutoPreview(true);
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Division by zero"});
+  EXPECT_TRUE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+}
+
+TEST_F(ConfigDialogTest, AnExtractionFailureIsShownAndEndsTheApplication) {
+  WriteProgram(SmallScene());
+  Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
+  Dialog->FailExtraction = true;
+  Dialog->FormShow();
+  ASSERT_EQ(Box.Messages.size(), 2u);
+  EXPECT_EQ(Box.Messages[0].Text, "Unable to extract datafile.\r\nOut of memory");
+  EXPECT_EQ(Box.Messages[0].Icon, TMessageIcon::Error);
+  // The dialog goes on opening: the load of the missing file fails in its own box.
+  EXPECT_EQ(Box.Messages[1].Text.rfind("File: ", 0), 0u);
+  EXPECT_EQ(Application.QuitRequests, 1);
+  EXPECT_EQ(Dialog->SliderPosition(), 10);
+  EXPECT_TRUE(Application.Errors.empty());
+}
+
+TEST_F(ConfigDialogTest, AnErrorEscapingTheLoadIsShownAsACorruptedDataFile) {
+  WriteProgram(SmallScene());
+  Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
+  Dialog->FailLoad = true;
+  Dialog->FormShow();
+  ASSERT_EQ(Box.Messages.size(), 1u);
+  EXPECT_EQ(Box.Messages[0].Text, "Data file corrupted.");
+  EXPECT_EQ(Box.Messages[0].Icon, TMessageIcon::Error);
+  EXPECT_EQ(Application.QuitRequests, 1);
+  EXPECT_EQ(Dialog->SliderPosition(), 10);
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(ConfigDialogTest, FilesLeftByAKilledRunAreNotTakenForTheScenes) {
+  WriteFileBytes(TempFiles.Directory() + "~QXTemp.QXP", SerializeProject(SmallScene()));
+  WriteFileBytes(TempFiles.Directory() + "~QXTemp.wav", kWaveBytes);
+  WriteFileBytes(ProgramPath, TBytes{'M', 'Z', 0, 0});
+  TConfigDialog& dialog = Open();
+  EXPECT_EQ(dialog.TitleText(), "");
+  EXPECT_FALSE(dialog.PreviewSoundLoaded());
+  EXPECT_EQ(Mixers.Calls, std::vector<std::string>{});
+  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+}
+
+TEST_F(ConfigDialogTest, ExtractedFilesAreGoneOnceInMemory) {
+  TConfigDialog& dialog = OpenScene();
+  EXPECT_EQ(dialog.TitleText(), "Lake");
+  EXPECT_TRUE(dialog.PreviewSoundLoaded());
+  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+  EXPECT_EQ(dialog.SoundTempFile(), TempFiles.Directory() + "~QXTemp.wav");
+  dialog.FormClose();
+  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+}
+
+TEST_F(ConfigDialogTest, TheFirstSceneSoundLoopsWhileAutoPreviewAndSoundAreTicked) {
+  TConfigDialog& dialog = OpenScene();
+  const std::string play = "Play 0 7 " + std::to_string(kPlayClearQueue | kPlayAtOutputNow) + " " +
+                           std::to_string(kLoopForever);
+  EXPECT_EQ(Mixers.Calls, (std::vector<std::string>{"Create", "SetChannels 1", "OpenWave ~QXTemp.wav"}));
+  Mixers.Calls.clear();
+
+  dialog.SetAutoPreview(true);
+  EXPECT_TRUE(dialog.PreviewSoundPlaying());
+  dialog.SetSound(false);
+  EXPECT_FALSE(dialog.PreviewSoundPlaying());
+  dialog.SetSound(true);
+  dialog.SetSliderPosition(3);  // stops the preview
+  dialog.SetAutoPreview(true);
+  dialog.SetSound(false);
+  dialog.SetAutoPreview(false);
+  dialog.SetSound(true);  // Auto Preview unticked: only the setting
+  EXPECT_FALSE(dialog.PreviewSoundPlaying());
+  dialog.SetAutoPreview(true);
+  dialog.FormClose();
+  EXPECT_EQ(Mixers.Calls, (std::vector<std::string>{"Activate", play, "Stop 0", "Deactivate", "Activate", play,
+                                                    "Stop 0", "Deactivate", "Activate", play, "Stop 0", "Deactivate",
+                                                    "Activate", play, "Stop 0", "Deactivate"}));
+}
+
+TEST_F(ConfigDialogTest, WithoutASoundOrAMixerThePreviewIsSilent) {
+  struct TCase {
+    const char* Name;
+    bool WithSound;
+    bool FailCreate;
+    bool FailActivation;
+  };
+  for (const TCase c : {TCase{"no sound entry", false, false, false}, TCase{"no mixer", true, true, false},
+                        TCase{"no device", true, false, true}}) {
+    SCOPED_TRACE(c.Name);
+    Mixers.FailCreate = c.FailCreate;
+    Mixers.FailActivation = c.FailActivation;
+    WriteProgram(SmallScene(), c.WithSound);
+    TConfigDialog& dialog = Open();
+    dialog.SetAutoPreview(true);
+    EXPECT_TRUE(dialog.TimerOn());
+    EXPECT_FALSE(dialog.PreviewSoundPlaying());
+    EXPECT_TRUE(Application.Errors.empty());
+    EXPECT_TRUE(Box.Messages.empty());
+    EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+    dialog.FormClose();
+  }
+}
+
+TEST_F(ConfigDialogTest, FormCloseSwallowsItsErrorsAndReleasesTheScene) {
+  TConfigDialog& dialog = OpenScene();
+  dialog.SetAutoPreview(true);
+  TempFiles.FailDeletes = true;
+  dialog.FormClose();
+  EXPECT_EQ(dialog.Project(), nullptr);
+  EXPECT_EQ(dialog.Generator(), nullptr);
+  EXPECT_FALSE(dialog.AutoPreview().Checked);
+  EXPECT_FALSE(dialog.TimerOn());
+  EXPECT_FALSE(dialog.PreviewSoundPlaying());
+  EXPECT_TRUE(Application.Errors.empty());
+  dialog.tmrAnimTimer();
+  dialog.FormClose();
+}
+
+}  // namespace
+}  // namespace qx
