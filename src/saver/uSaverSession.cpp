@@ -1,6 +1,344 @@
-// uSaverSession: to be written.
+// The saver session: the run from showing the window to closing it.
+
 #include "saver/uSaverSession.h"
-#include "saver/uSaverWindow.h"
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "common/uClock.h"
+#include "common/uMessageBox.h"
+#include "common/uRandom.h"
+#include "common/uTempFiles.h"
+#include "render/uResizer.h"
+#include "render/uStretch.h"
+#include "render/uWaveGenerator.h"
+#include "saver/uCloseCheck.h"
 #include "saver/uWaveMixFactory.h"
-#include "common/uSystemLibraryPath.h"
+#include "scene/uProjectExtractor.h"
+#include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"
+
+namespace qx {
+
+void TSettingsOverrides::ApplyTo(TSettings& settings) const {
+  if (Speed) settings.Speed = *Speed;
+  if (Stretch) settings.Stretch = *Stretch;
+  if (Proportional) settings.Proportional = *Proportional;
+  if (Sound) settings.Sound = *Sound;
+}
+
+// Marks the session busy (inside FormShow or a frame) while it lives: a
+// close requested from messages handled meanwhile then retires the project
+// and the generator instead of freeing them under the running code.
+class TSaverSession::TBusyScope {
+ public:
+  explicit TBusyScope(TSaverSession& session) : Session_(session) { ++Session_.BusyDepth_; }
+  ~TBusyScope() {
+    if (--Session_.BusyDepth_ == 0) {
+      Session_.RetiredGenerator_.reset();
+      Session_.RetiredProject_.reset();
+    }
+  }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  TSaverSession& Session_;
+};
+
+TSaverSession::TSaverSession(const TSaverSeams& seams, std::string programPath, bool windowed,
+                             TSettingsOverrides overrides)
+    : Seams_(seams),
+      ProgramPath_(std::move(programPath)),
+      Windowed_(windowed),
+      Overrides_(overrides),
+      Scheduler_(seams.Clock, seams.TempFiles) {}
+
+TSaverSession::~TSaverSession() {
+  if (Shown_ && !Stopped_) {
+    try {
+      FormClose();
+    } catch (const std::exception&) {
+      // A destructor raises nothing; the clean-up went as far as it could.
+    }
+  }
+}
+
+bool TSaverSession::FormShow() {
+  if (Shown_) return !Stopped_;
+  Shown_ = true;
+  TBusyScope busy(*this);
+  try {
+    if (PrepareRun()) return !Stopped_;
+  } catch (const std::bad_alloc&) {
+    Seams_.MessageBox.Show("Error", "Out of memory", TMessageIcon::Error);
+  } catch (const std::exception& error) {
+    Seams_.MessageBox.Show("Error", error.what(), TMessageIcon::Error);
+  }
+  EndAtOnce();
+  return false;
+}
+
+// FormShow's steps in their order. False when the saver must end at once.
+bool TSaverSession::PrepareRun() {
+  Randomize();
+  CreateMixer();
+  TempDir_ = Seams_.TempFiles.Directory();
+  ProjectTempFile_ = TempDir_ + std::string(kProjectTempFileName);
+  ReadSettingsWithOverrides();
+
+  int32_t headerOffset = 0;
+  if (!FindPackage(ProgramPath_, headerOffset, EntryCount_)) return false;
+  BuildTargetNames();
+  ExtractPackage(ProgramPath_, headerOffset, TargetNames_);
+
+  Project_ = std::make_unique<TProject>(Seams_.MessageBox);
+  const bool loaded = Project_->LoadFromFile(ProjectTempFile_);
+  // The project is in memory now (or failed): its file is not needed.
+  Seams_.TempFiles.Delete(ProjectTempFile_);
+  if (!loaded) return false;
+
+  MapSoundSlots();
+  Generator_ = std::make_unique<TWaveGenerator>();
+  PlaceWindow();
+  if (Settings_.Stretch) {
+    FitPicture(Settings_.Proportional, *Project_, WindowPlacement_.Width, WindowPlacement_.Height);
+  }
+  Project_->SetSpeed(Settings_.Speed);
+  SetUpGenerator();
+  LastMouseX_ = -1;
+  LastMouseY_ = -1;
+  if (!Windowed_) EnterFullScreen();
+  StartSounds();
+  if (Stopped_) return true;  // a key handled while the sounds started closed the saver
+  Seams_.Window.SetCaption(Project_->Title());
+  return true;
+}
+
+void TSaverSession::CreateMixer() {
+  try {
+    Mixer_ = Seams_.MixerFactory.Create(SaverMixConfig);
+    if (!Mixer_) return;
+    Mixer_->SetChannels(kAllMixChannels);
+    Mixer_->SetActivated(true);
+  } catch (const std::exception&) {
+    // No mixer, or one that cannot play: the saver runs without sound.
+  }
+}
+
+void TSaverSession::ReadSettingsWithOverrides() {
+  Settings_ = ReadSettings(Seams_.Settings);
+  Overrides_.ApplyTo(Settings_);
+}
+
+// Entry 0 is the project, entry 1 is read past, entries 2 to 9 are the
+// sounds of the eight slots; later entries can never be used and are not
+// extracted, however many the package claims.
+void TSaverSession::BuildTargetNames() {
+  const int32_t count = EntryCount_ < kLastEntryExtracted + 1 ? EntryCount_ : kLastEntryExtracted + 1;
+  TargetNames_.assign(count > 0 ? static_cast<size_t>(count) : 0, std::string());
+  if (!TargetNames_.empty()) TargetNames_[0] = ProjectTempFile_;
+  for (int32_t k = kFirstSoundEntry; k < count; ++k) {
+    TargetNames_[static_cast<size_t>(k)] = TempDir_ + SoundTempFileName(k);
+  }
+}
+
+// Entry i + 2 plays in used slot i; a slot without its entry keeps no file.
+void TSaverSession::MapSoundSlots() {
+  auto& sounds = Project_->Sounds();
+  const int32_t used = Project_->SoundCount();
+  for (int32_t i = 0; i < used && i < kSoundSlotCount; ++i) {
+    const int32_t entry = i + kFirstSoundEntry;
+    const bool present = EntryCount_ >= 3 && entry < static_cast<int32_t>(TargetNames_.size());
+    sounds[static_cast<size_t>(i)].SetFileName(present ? TargetNames_[static_cast<size_t>(entry)] : std::string());
+  }
+}
+
+void TSaverSession::PlaceWindow() {
+  Screen_ = Seams_.Window.PrimaryScreenSize();
+  if (Windowed_) {
+    const int32_t width = Project_->Picture().Width();
+    const int32_t height = Project_->Picture().Height();
+    WindowPlacement_ = {(Screen_.Width - width) / 2, (Screen_.Height - height) / 2, width, height};
+  } else {
+    WindowPlacement_ = {0, 0, Screen_.Width, Screen_.Height};
+  }
+  Seams_.Window.Place(WindowPlacement_);
+}
+
+// A scene whose records make the generator fail (a wave Period of 0) still
+// runs: the generator is left ready, every frame then fails and is dropped,
+// and the saver ends on input as usual.
+void TSaverSession::SetUpGenerator() {
+  try {
+    Generator_->AssignProject(*Project_);
+    Generator_->Initialize();
+    Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+  } catch (const EQxError&) {
+  }
+}
+
+void TSaverSession::EnterFullScreen() {
+  Seams_.Window.EnterFullScreen();
+  FullScreen_ = true;
+  try {
+    if (Seams_.ClosePlatform.PlatformId() == kPlatformWindows9x) {
+      Seams_.Window.SetScreenSaverRunning(true);
+      ScreenSaverRunningSet_ = true;
+    }
+  } catch (const std::exception&) {
+  }
+  Seams_.Window.ShowCursor(false);
+}
+
+void TSaverSession::StartSounds() {
+  if (EntryCount_ > 1 && Settings_.Sound) {
+    Scheduler_.InitSounds(*Project_, Mixer_.get());
+    // Loops start before the first frame.
+    Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this);
+  }
+  // The mixer holds every opened sound in memory: no extracted file is
+  // needed any more, whether it was opened, failed or is unused.
+  DeleteExtractedSounds();
+}
+
+void TSaverSession::DeleteExtractedSounds() {
+  for (size_t k = kFirstSoundEntry; k < TargetNames_.size(); ++k) Seams_.TempFiles.Delete(TargetNames_[k]);
+}
+
+// Ends a run that cannot go on: cleans up what was prepared and closes the
+// window.
+void TSaverSession::EndAtOnce() {
+  if (Stopped_) return;
+  FormClose();
+  Seams_.Window.Close();
+}
+
+bool TSaverSession::ProcessMessages() {
+  Seams_.Window.ProcessMessages();
+  return !Stopped_;
+}
+
+void TSaverSession::ApplicationIdle(bool& done) {
+  if (Stopped_ || !Generator_ || DisplayOff_) {
+    done = true;
+    return;
+  }
+  const bool passedIn = done;
+  TBusyScope busy(*this);
+  try {
+    Generator_->RenderFrame();
+    if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
+    DrawFrame();
+    done = false;
+    Pacer_.EndFrame(Seams_.Clock);
+  } catch (const std::exception&) {
+    done = passedIn;
+  }
+}
+
+TRect TSaverSession::FramePlacement() const {
+  if (!Generator_) return {};
+  if (Windowed_) {
+    const TSize outer = Seams_.Window.OuterSize();
+    return {0, 0, outer.Width, outer.Height};
+  }
+  const int32_t width = Generator_->Width();
+  const int32_t height = Generator_->Height();
+  TRect placement{0, 0, width, height};
+  if (!Settings_.Stretch || Settings_.Proportional) {
+    placement.Left = (Screen_.Width - width) / 2;
+    placement.Top = (Screen_.Height - height) / 2;
+  }
+  return placement;
+}
+
+void TSaverSession::DrawFrame() {
+  const TRect placement = FramePlacement();
+  const TBitmap& output = Generator_->OutputBitmap();
+  if (Windowed_) {
+    if (StretchedFrame_.Width() != placement.Width || StretchedFrame_.Height() != placement.Height) {
+      StretchedFrame_.SetSize(placement.Width, placement.Height);
+    }
+    StretchDraw(output, StretchedFrame_);
+    LastFrame_ = &StretchedFrame_;
+  } else {
+    LastFrame_ = &output;
+  }
+  Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top);
+}
+
+void TSaverSession::FormMouseMove(int32_t x, int32_t y) {
+  if (Windowed_) return;
+  if (MouseSkipCount_ > 0) {
+    --MouseSkipCount_;
+    return;
+  }
+  if (LastMouseX_ == -1) LastMouseX_ = x;
+  if (LastMouseY_ == -1) LastMouseY_ = y;
+  const int64_t dx = std::llabs(int64_t{x} - LastMouseX_);
+  const int64_t dy = std::llabs(int64_t{y} - LastMouseY_);
+  if (dx > 2 || dy > 2) RequestClose();
+  LastMouseX_ = x;
+  LastMouseY_ = y;
+}
+
+void TSaverSession::FormMouseDown() {
+  if (!Windowed_) RequestClose();
+}
+
+void TSaverSession::FormKeyDown() {
+  if (!Windowed_) RequestClose();
+}
+
+bool TSaverSession::RequestClose() {
+  if (Stopped_) return true;
+  if (CheckingClose_) return false;
+  CheckingClose_ = true;
+  const bool allowed = QueryClose(Seams_.ClosePlatform, MouseSkipCount_);
+  CheckingClose_ = false;
+  if (!allowed || Stopped_) return Stopped_;
+  FormClose();
+  Seams_.Window.Close();
+  return true;
+}
+
+void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
+
+void TSaverSession::FormClose() {
+  Stopped_ = true;
+  if (Project_) {
+    for (const TSoundSlot& slot : Project_->Sounds()) {
+      if (slot.Used()) Seams_.TempFiles.Delete(slot.FileNameText());
+    }
+  }
+  if (!ProjectTempFile_.empty()) Seams_.TempFiles.Delete(ProjectTempFile_);
+  for (const std::string& name : TargetNames_) {
+    if (!name.empty()) Seams_.TempFiles.Delete(name);
+  }
+  LastFrame_ = nullptr;
+  ReleaseScene();
+  if (FullScreen_) {
+    FullScreen_ = false;
+    if (ScreenSaverRunningSet_) {
+      ScreenSaverRunningSet_ = false;
+      Seams_.Window.SetScreenSaverRunning(false);
+    }
+    Seams_.Window.ShowCursor(true);
+  }
+}
+
+// The generator first, then the project it refers to; kept until the
+// running FormShow or frame returns when the close came from inside one.
+void TSaverSession::ReleaseScene() {
+  if (BusyDepth_ > 0) {
+    RetiredGenerator_ = std::move(Generator_);
+    RetiredProject_ = std::move(Project_);
+  } else {
+    Generator_.reset();
+    Project_.reset();
+  }
+}
+
+}  // namespace qx

@@ -1,2 +1,60 @@
-// uStillPreview: to be written.
+// The still preview: the project alone is extracted, loaded, stretched into
+// the preview's size, and its temporary file removed at once.
+
 #include "startup/uStillPreview.h"
+
+#include <exception>
+
+#include "common/uClock.h"
+#include "common/uTempFiles.h"
+#include "render/uStretch.h"
+#include "scene/uProjectExtractor.h"
+#include "scene/uQXProject.h"
+#include "scene/uTempFileNames.h"
+
+namespace qx {
+
+namespace {
+
+constexpr uint32_t kVisibilityPollMilliseconds = 10;
+
+}  // namespace
+
+std::optional<TBitmap> RenderStillPreview(const std::string& programPath, ITempFiles& tempFiles,
+                                          IMessageBox& messageBox, int32_t width, int32_t height) {
+  std::string projectTempFile;
+  try {
+    projectTempFile = tempFiles.Directory() + std::string(kProjectTempFileName);
+    int32_t headerOffset = 0;
+    int32_t entryCount = 0;
+    if (!FindPackage(programPath, headerOffset, entryCount)) return std::nullopt;
+    ExtractPackage(programPath, headerOffset, {projectTempFile});
+
+    TProject project(messageBox);
+    const bool loaded = project.LoadFromFile(projectTempFile);
+    tempFiles.Delete(projectTempFile);
+    if (!loaded || project.Picture().Empty() || width <= 0 || height <= 0) return std::nullopt;
+    if (!TBitmap::SizeAllowed(width, height)) return std::nullopt;
+
+    TBitmap preview;
+    preview.SetSizeForOverwrite(width, height);
+    StretchDraw(project.Picture(), preview);
+    return preview;
+  } catch (const std::exception&) {
+    if (!projectTempFile.empty()) tempFiles.Delete(projectTempFile);
+    return std::nullopt;
+  }
+}
+
+TPreviewWait WaitForPreviewWindow(IPreviewWindow& window, IClock& clock, uint32_t timeoutMilliseconds) {
+  const uint32_t start = clock.TickCount();
+  for (;;) {
+    if (!window.IsWindow()) return TPreviewWait::NotAWindow;
+    if (window.IsVisible()) return TPreviewWait::Visible;
+    if (clock.TickCount() - start >= timeoutMilliseconds) return TPreviewWait::TimedOut;
+    window.ProcessMessages();
+    clock.Sleep(kVisibilityPollMilliseconds);
+  }
+}
+
+}  // namespace qx
