@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "render/uWaveGenerator.h"
+#include "saver/SaverFakes.h"
+#include "saver/SceneFixtures.h"
+#include "saver/uSaverSession.h"
+#include "scene/uQXProject.h"
+
+namespace qx {
+namespace {
+
+using test::QuadrantScene;
+using test::SoundSlot;
+using test::TFakeClock;
+using TNames = std::vector<std::string>;
+
+TSettingsOverrides Overrides(std::optional<bool> stretch, std::optional<bool> proportional) {
+  TSettingsOverrides overrides;
+  overrides.Stretch = stretch;
+  overrides.Proportional = proportional;
+  return overrides;
+}
+
+class SaverSessionTest : public ::testing::Test {
+ protected:
+  std::string Program() const { return ProgramDir.File(Windowed ? "lake.exe" : "lake.scr"); }
+  std::string Temp(const std::string& name) { return TempFiles.Directory() + name; }
+
+  // The scene followed by entry 1 and the given number of sound entries.
+  void WriteScene(const TProjectFileContents& scene, int soundEntries) {
+    std::vector<TBytes> entries = {SerializeProject(scene), test::EntryPadding()};
+    for (int k = 0; k < soundEntries; ++k) entries.push_back(test::WaveFileBytes(64, static_cast<int16_t>(100 + k)));
+    test::WriteProgram(Program(), entries);
+  }
+
+  TSaverSession& Start(TSettingsOverrides overrides = {}) {
+    Session = std::make_unique<TSaverSession>(
+        TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform}, Program(), Windowed, overrides);
+    return *Session;
+  }
+
+  // Starts and shows; the session must prepare its run.
+  TSaverSession& Show(TSettingsOverrides overrides = {}) {
+    Start(overrides);
+    EXPECT_TRUE(Session->FormShow());
+    return *Session;
+  }
+
+  bool Frame(bool done = true) {
+    Session->ApplicationIdle(done);
+    return done;
+  }
+
+  void SetSetting(const std::string& key, const std::string& value) { Settings.Values["Config/" + key] = value; }
+
+  test::TScopedSeed Seed{7};
+  test::TTempDir ProgramDir;
+  bool Windowed = false;
+  test::TRecordingSaverWindow Window;
+  TFakeClock Clock;
+  test::TDirectoryTempFiles TempFiles;
+  test::TRecordingMessageBox Messages;
+  test::TMemorySettingsStore Settings;
+  test::TRecordingMixerFactory Mixers;
+  test::TFakeClosePlatform Platform;
+  std::unique_ptr<TSaverSession> Session;
+};
+
+// ---- Showing ------------------------------------------------------------
+
+TEST_F(SaverSessionTest, ShowingPreparesTheWholeRun) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
+  WriteScene(scene, 2);
+  Platform.Platform = 1;
+
+  TSaverSession& session = Show();
+
+  ASSERT_EQ(Mixers.Configs.size(), 1u);
+  EXPECT_EQ(std::memcmp(&Mixers.Configs[0], &SaverMixConfig, sizeof(TMixConfig)), 0);
+  ASSERT_NE(Mixers.Mixer, nullptr);
+  EXPECT_EQ(Mixers.Mixer->Channels, 255u);
+  EXPECT_TRUE(Mixers.Mixer->Activated);
+  EXPECT_EQ(Window.Calls, (TNames{"Place 0 0 320 240", "EnterFullScreen", "SaverRunning on", "HideCursor", "Caption Pond"}));
+  EXPECT_EQ(session.TargetNames(), (TNames{Temp("~QXTemp.QXP"), "", Temp("~QXSnd2.wav"), Temp("~QXSnd3.wav")}));
+  EXPECT_EQ(session.Project()->Sounds()[0].FileNameText(), Temp("~QXSnd2.wav"));
+  EXPECT_EQ(session.Project()->Sounds()[1].FileNameText(), Temp("~QXSnd3.wav"));
+  EXPECT_EQ(Mixers.Mixer->Opened, (TNames{Temp("~QXSnd2.wav"), Temp("~QXSnd3.wav")}));
+  EXPECT_EQ(session.Generator()->Width(), 320);
+  EXPECT_EQ(session.Generator()->Height(), 240);
+  EXPECT_EQ(session.LastMouseX(), -1);
+  EXPECT_EQ(session.LastMouseY(), -1);
+  EXPECT_TRUE(TempFiles.Files().empty()) << "every extracted file is deleted once its content is in memory";
+  EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(SaverSessionTest, TheLoopSoundIsQueuedBeforeTheFirstFrame) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
+  WriteScene(scene, 2);
+  Show();
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].Channel, 0);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].Flags, kPlayAtOutputNow);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kLoopForever);
+  EXPECT_EQ(Window.Draws, 0);
+}
+
+TEST_F(SaverSessionTest, APackageWithoutSoundEntriesLeavesNoSlotAFile) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", Loop);
+  WriteScene(scene, 0);
+
+  TSaverSession& session = Show();
+
+  EXPECT_EQ(session.TargetNames(), (TNames{Temp("~QXTemp.QXP"), ""}));
+  EXPECT_FALSE(session.Project()->Sounds()[0].Used());
+  EXPECT_FALSE(session.Project()->Sounds()[1].Used());
+  EXPECT_TRUE(Mixers.Mixer->Opened.empty());
+  EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(SaverSessionTest, MoreSoundEntriesThanUsedSlotsAreExtractedOnlyUpToEntryNine) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 10);  // entries 2 to 11
+
+  TSaverSession& session = Show();
+
+  ASSERT_EQ(session.TargetNames().size(), 10u);
+  EXPECT_EQ(session.TargetNames()[9], Temp("~QXSnd9.wav"));
+  EXPECT_EQ(session.Project()->SoundCount(), 1);
+  EXPECT_EQ(Mixers.Mixer->Opened, TNames{Temp("~QXSnd2.wav")});
+  EXPECT_TRUE(TempFiles.Files().empty()) << "the unused sounds are deleted too";
+  for (const std::string& deleted : TempFiles.Deleted) EXPECT_EQ(deleted.find("~QXSnd10"), std::string::npos);
+}
+
+TEST_F(SaverSessionTest, APackageClaimingMillionsOfEntriesNamesOnlyTen) {
+  WriteScene(QuadrantScene(40, 30), 1);
+  TBytes program = ReadFileBytes(Program());
+  const auto marker = StoredPackageMarker();
+  const auto at = std::search(program.begin(), program.end(), marker.begin(), marker.end());
+  ASSERT_NE(at, program.end());
+  const int32_t claimed = 50'000'000;
+  std::memcpy(&*(at + static_cast<ptrdiff_t>(marker.size())), &claimed, sizeof claimed);
+  WriteFileBytes(Program(), program);
+
+  TSaverSession& session = Show();
+
+  EXPECT_EQ(session.EntryCount(), claimed);
+  EXPECT_EQ(session.TargetNames().size(), 10u);
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {
+  WriteFileBytes(Program(), test::ProgramCode());
+  Start();
+  EXPECT_FALSE(Session->FormShow());
+  EXPECT_TRUE(Session->Closed());
+  EXPECT_EQ(Window.Calls, TNames{"Close"});
+  EXPECT_TRUE(Messages.Messages.empty());
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(Window.Draws, 0);
+}
+
+TEST_F(SaverSessionTest, ASceneThatFailsToLoadEndsAtOnceAfterItsMessage) {
+  TBytes project = SerializeProject(QuadrantScene(40, 30));
+  project[0] = 'X';
+  test::WriteProgram(Program(), {project, test::EntryPadding(), test::WaveFileBytes(64, 1)});
+  Start();
+  EXPECT_FALSE(Session->FormShow());
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Text, "File: " + Temp("~QXTemp.QXP") + "\r\nIncorrect Project File!");
+  EXPECT_EQ(Window.Calls, TNames{"Close"});
+  EXPECT_TRUE(Session->Closed());
+  EXPECT_TRUE(TempFiles.Files().empty()) << "the extracted sound is removed as well";
+}
+
+TEST_F(SaverSessionTest, SettingsComeFromTheStoreAndTheOverrides) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  SetSetting("Stretch", "0");
+  SetSetting("Sound", "0");
+  SetSetting("Speed", "200");
+
+  TSaverSession& session = Show(Overrides({}, true));
+
+  EXPECT_EQ(session.Settings(), (TSettings{.Speed = 200, .Stretch = false, .Proportional = true, .Sound = false}));
+  EXPECT_EQ(session.Project()->Speed(), 200);
+  EXPECT_EQ(session.Generator()->Width(), 40) << "not fitted";
+  EXPECT_TRUE(Mixers.Mixer->Opened.empty()) << "sound off";
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(SaverSessionTest, WithoutAMixerTheSaverRunsSilently) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Mixers.Fail = true;
+  TSaverSession& session = Show();
+  EXPECT_EQ(session.Mixer(), nullptr);
+  EXPECT_FALSE(session.Sounds().Channel(0).Active);
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Window.Draws, 1);
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+// ---- Frames ---------------------------------------------------------------
+
+struct TPacingCase {
+  std::string Name;
+  uint32_t Start;
+  std::vector<uint32_t> Work;  // milliseconds each frame takes before it is drawn
+  std::vector<uint32_t> Sleeps;
+};
+
+class SaverPacing : public SaverSessionTest, public ::testing::WithParamInterface<TPacingCase> {};
+
+TEST_P(SaverPacing, SleepsWhatIsLeftOf32Milliseconds) {
+  const TPacingCase& c = GetParam();
+  WriteScene(QuadrantScene(40, 30), 0);
+  Clock.Now = c.Start;
+  Show();
+  size_t frame = 0;
+  Window.OnDraw = [&] { Clock.Now += c.Work[frame++]; };
+  for (size_t k = 0; k < c.Work.size(); ++k) EXPECT_FALSE(Frame()) << "frame " << k;
+  EXPECT_EQ(Clock.Sleeps, c.Sleeps);
+  EXPECT_EQ(Session->LastFrameTick(), Clock.Now);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaverSession, SaverPacing,
+    ::testing::Values(TPacingCase{"FirstFrameNeverSleeps", 100000, {10}, {}},
+                      TPacingCase{"FastFrames", 100000, {10, 10, 5}, {22, 27}},
+                      TPacingCase{"SlowFrameIsFollowedAtOnce", 100000, {10, 40, 10}, {22}},
+                      TPacingCase{"ExactlyOnTime", 100000, {10, 32}, {22}},
+                      TPacingCase{"TickCounterWraps", 0xFFFFFFF0u, {10, 10, 10}, {22, 22}},
+                      TPacingCase{"FirstFrameRightAfterStart", 5, {1, 1}, {27, 31}}),
+    [](const ::testing::TestParamInfo<TPacingCase>& info) { return info.param.Name; });
+
+TEST_F(SaverSessionTest, AFailingFrameIsDroppedAndKeepsTheDoneFlag) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  for (TWaveParam& wave : scene.WaveParams) wave.Period = 0;  // every frame raises
+  WriteScene(scene, 0);
+  Show();
+  EXPECT_TRUE(Frame(true));
+  EXPECT_FALSE(Frame(false));
+  EXPECT_EQ(Window.Draws, 0);
+  EXPECT_TRUE(Clock.Sleeps.empty());
+  EXPECT_TRUE(Session->RequestClose());
+}
+
+TEST_F(SaverSessionTest, AfterClosingTheIdleHandlerWaitsAndDrawsNothing) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  ASSERT_TRUE(Session->RequestClose());
+  EXPECT_TRUE(Frame(false));
+  EXPECT_EQ(Window.Draws, 0);
+}
+
+TEST_F(SaverSessionTest, WhileTheDisplayIsOffNothingIsRenderedOrDrawn) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  Session->SetDisplayOff(true);
+  const int64_t phase = Session->Generator()->Phase(0);
+  EXPECT_TRUE(Frame(false));
+  EXPECT_EQ(Window.Draws, 0);
+  EXPECT_EQ(Session->Generator()->Phase(0), phase);
+  Session->SetDisplayOff(false);
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Window.Draws, 1);
+  EXPECT_NE(Session->Generator()->Phase(0), phase);
+}
+
+// ---- Where the frame goes ---------------------------------------------------
+
+struct TPlacementCase {
+  std::string Name;
+  int32_t PictureWidth;
+  int32_t PictureHeight;
+  bool Stretch;
+  bool Proportional;
+  TRect Expected;  // on a 320 x 240 screen
+};
+
+class SaverPlacement : public SaverSessionTest, public ::testing::WithParamInterface<TPlacementCase> {};
+
+TEST_P(SaverPlacement, DrawsTheFrameWhereTheSettingsSay) {
+  const TPlacementCase& c = GetParam();
+  WriteScene(QuadrantScene(c.PictureWidth, c.PictureHeight), 0);
+  Show(Overrides(c.Stretch, c.Proportional));
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Session->FramePlacement(), c.Expected);
+  EXPECT_EQ(Window.LastX, c.Expected.Left);
+  EXPECT_EQ(Window.LastY, c.Expected.Top);
+  EXPECT_EQ(Window.LastFrame.Width(), c.Expected.Width);
+  EXPECT_EQ(Window.LastFrame.Height(), c.Expected.Height);
+  EXPECT_EQ(Window.Outer, (TRect{0, 0, 320, 240}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaverSession, SaverPlacement,
+    ::testing::Values(TPlacementCase{"StretchFillsTheScreen", 160, 80, true, false, {0, 0, 320, 240}},
+                      TPlacementCase{"ProportionalIsCentredBetweenBars", 160, 80, true, true, {0, 40, 320, 160}},
+                      TPlacementCase{"ProportionalTallPicture", 100, 300, true, true, {120, 0, 80, 240}},
+                      TPlacementCase{"UnstretchedIsCentred", 160, 80, false, false, {80, 80, 160, 80}},
+                      TPlacementCase{"UnstretchedIgnoresProportional", 160, 80, false, true, {80, 80, 160, 80}},
+                      TPlacementCase{"LargerThanTheScreenShowsItsCentre", 400, 300, false, false, {-40, -30, 400, 300}},
+                      TPlacementCase{"OddDifferencesTruncate", 161, 81, false, false, {79, 79, 161, 81}}),
+    [](const ::testing::TestParamInfo<TPlacementCase>& info) { return info.param.Name; });
+
+TEST_F(SaverSessionTest, WindowedTakesThePictureSizeCentredAndStretchesToTheWindow) {
+  Windowed = true;
+  WriteScene(QuadrantScene(160, 80), 0);
+  TSaverSession& session = Show();
+  EXPECT_EQ(Window.Calls, (TNames{"Place 80 80 160 80", "Caption Pond"})) << "no full screen, cursor kept";
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Window.LastX, 0);
+  EXPECT_EQ(Window.LastY, 0);
+  EXPECT_EQ(Window.LastFrame, session.Generator()->Output());
+
+  Window.Outer = {0, 0, 320, 40};  // the user resized the window
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(session.FramePlacement(), (TRect{0, 0, 320, 40}));
+  ASSERT_EQ(Window.LastFrame.Width(), 320);
+  ASSERT_EQ(Window.LastFrame.Height(), 40);
+  EXPECT_EQ(Window.LastFrame.Pixel(319, 0), session.Generator()->Output().Pixel(159, 0));
+  EXPECT_EQ(Window.LastFrame.Pixel(0, 39), session.Generator()->Output().Pixel(0, 78));
+}
+
+// ---- Input and closing --------------------------------------------------------
+
+struct TMouseCase {
+  std::string Name;
+  std::vector<std::pair<int32_t, int32_t>> Events;  // after the five skipped ones
+  int ClosingEvent;                                 // index, or -1 for none
+};
+
+class SaverMouseRule : public SaverSessionTest, public ::testing::WithParamInterface<TMouseCase> {};
+
+TEST_P(SaverMouseRule, ClosesOnAMoveOfMoreThanTwoPixelsBetweenEvents) {
+  const TMouseCase& c = GetParam();
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  for (int k = 0; k < 5; ++k) Session->FormMouseMove(k * 100, 300 - k * 50);  // skipped, however far
+  ASSERT_FALSE(Session->Closed());
+  int closedAt = -1;
+  for (size_t k = 0; k < c.Events.size() && closedAt < 0; ++k) {
+    Session->FormMouseMove(c.Events[k].first, c.Events[k].second);
+    if (Session->Closed()) closedAt = static_cast<int>(k);
+  }
+  EXPECT_EQ(closedAt, c.ClosingEvent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaverSession, SaverMouseRule,
+    ::testing::Values(TMouseCase{"FirstCountedEventOnlyTakesThePosition", {{500, 500}, {501, 499}}, -1},
+                      TMouseCase{"TwoPixelsDoNotClose", {{10, 10}, {12, 12}, {10, 8}}, -1},
+                      TMouseCase{"ThreePixelsAcrossClose", {{10, 10}, {13, 10}}, 1},
+                      TMouseCase{"ThreePixelsDownClose", {{10, 10}, {10, 13}}, 1},
+                      TMouseCase{"ThreePixelsBackClose", {{10, 10}, {10, 12}, {7, 12}}, 2},
+                      TMouseCase{"DriftNeverCloses", {{0, 0}, {2, 2}, {4, 4}, {6, 6}, {8, 8}, {10, 10}}, -1},
+                      TMouseCase{"ExtremeCoordinates", {{-2147483647, 0}, {2147483647, 0}}, 1}),
+    [](const ::testing::TestParamInfo<TMouseCase>& info) { return info.param.Name; });
+
+TEST_F(SaverSessionTest, AnyKeyOrButtonCloses) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  for (bool key : {true, false}) {
+    SCOPED_TRACE(key ? "key" : "button");
+    Window.Calls.clear();
+    Show();
+    key ? Session->FormKeyDown() : Session->FormMouseDown();
+    EXPECT_TRUE(Session->Closed());
+    EXPECT_EQ(Window.Calls.back(), "Close");
+    EXPECT_EQ(Window.Closes, key ? 1 : 2);
+    EXPECT_EQ(Session->Project(), nullptr);
+    EXPECT_EQ(Session->Generator(), nullptr);
+    EXPECT_EQ(Session->Frame(), nullptr);
+    Session->FormKeyDown();  // a late event closes nothing twice
+    EXPECT_EQ(Window.Closes, key ? 1 : 2);
+  }
+}
+
+TEST_F(SaverSessionTest, ClosingRestoresTheSystemStateAndLeavesNoFile) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Platform.Platform = 1;
+  Platform.UsePassword = {TRegistryReadStatus::Found, 0};
+  Show();
+  Window.Calls.clear();
+  Session->FormKeyDown();
+  EXPECT_EQ(Window.Calls, (TNames{"SaverRunning off", "ShowCursor", "Close"}));
+  EXPECT_TRUE(TempFiles.Files().empty());
+  for (const std::string name : {"~QXTemp.QXP", "~QXSnd2.wav"}) {
+    EXPECT_NE(std::find(TempFiles.Deleted.begin(), TempFiles.Deleted.end(), Temp(name)), TempFiles.Deleted.end())
+        << name << " is deleted again on closing";
+  }
+}
+
+TEST_F(SaverSessionTest, WindowedIgnoresInputButClosesThroughTheCloseBox) {
+  Windowed = true;
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  for (int k = 0; k < 10; ++k) Session->FormMouseMove(k * 50, k * 50);
+  Session->FormKeyDown();
+  Session->FormMouseDown();
+  EXPECT_FALSE(Session->Closed());
+  EXPECT_EQ(Session->MouseSkipCount(), 5);
+  Window.Calls.clear();
+  EXPECT_TRUE(Session->RequestClose());
+  EXPECT_EQ(Window.Calls, TNames{"Close"}) << "the cursor was never hidden";
+}
+
+TEST_F(SaverSessionTest, ARefusedPasswordKeepsTheSaverRunningAndSkipsFiveMoves) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Platform.Platform = 1;
+  Platform.Verified = false;
+  Show();
+  for (int k = 0; k < 5; ++k) Session->FormMouseMove(0, 0);
+  Session->FormMouseMove(10, 10);
+  Session->FormMouseMove(20, 10);  // asks, refused
+  EXPECT_FALSE(Session->Closed());
+  EXPECT_EQ(Session->MouseSkipCount(), 5);
+  EXPECT_EQ(Session->LastMouseX(), 20) << "kept after the close request";
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Window.Draws, 1);
+
+  for (int k = 0; k < 5; ++k) Session->FormMouseMove(100 * k, 0);
+  EXPECT_FALSE(Session->Closed());
+  Platform.Verified = true;
+  Session->FormMouseMove(400, 4);  // 400 - 20 since the last counted event
+  EXPECT_TRUE(Session->Closed());
+}
+
+TEST_F(SaverSessionTest, AKeyHandledWhileASoundIsQueuedEndsTheFrameAtOnce) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("birds.wav", FixedInterval, 1);
+  WriteScene(scene, 1);
+  Show();
+  EXPECT_FALSE(Frame());
+  Window.OnProcessMessages = [&] { Session->FormKeyDown(); };
+  Clock.Now += 1000;
+  EXPECT_TRUE(Frame(true));
+  EXPECT_TRUE(Session->Closed());
+  EXPECT_EQ(Window.Draws, 1) << "the closed frame is not drawn";
+  EXPECT_EQ(Session->Project(), nullptr);
+}
+
+TEST_F(SaverSessionTest, DestroyingAShownSessionCleansUp) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  Session.reset();
+  EXPECT_TRUE(Window.Logged("ShowCursor"));
+  EXPECT_FALSE(Window.Logged("Close")) << "the window is going anyway";
+}
+
+}  // namespace
+}  // namespace qx
