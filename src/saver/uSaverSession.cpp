@@ -21,13 +21,6 @@
 
 namespace qx {
 
-void TSettingsOverrides::ApplyTo(TSettings& settings) const {
-  if (Speed) settings.Speed = *Speed;
-  if (Stretch) settings.Stretch = *Stretch;
-  if (Proportional) settings.Proportional = *Proportional;
-  if (Sound) settings.Sound = *Sound;
-}
-
 // Marks the session busy (inside FormShow or a frame) while it lives: a
 // close requested from messages handled meanwhile then retires the project
 // and the generator instead of freeing them under the running code.
@@ -232,9 +225,21 @@ void TSaverSession::ApplicationIdle(bool& done) {
     if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
     DrawFrame();
     done = false;
-    Pacer_.EndFrame(Seams_.Clock);
+    PaceFrame();
   } catch (const std::exception&) {
     done = passedIn;
+  }
+}
+
+// The first frame only stamps its end: a stamp of 0 would otherwise look
+// like the future to a tick counter within 32 ms before its wrap or after
+// the system started.
+void TSaverSession::PaceFrame() {
+  if (FirstFrameDone_) {
+    Pacer_.EndFrame(Seams_.Clock);
+  } else {
+    Pacer_.SetLastFrameTick(Seams_.Clock.TickCount());
+    FirstFrameDone_ = true;
   }
 }
 

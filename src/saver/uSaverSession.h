@@ -149,6 +149,7 @@ class TSaverSession : private ISoundMessagePump {
   void EndAtOnce();
 
   void DrawFrame();
+  void PaceFrame();
   void FormClose();
   void ReleaseScene();
 
@@ -183,6 +184,7 @@ class TSaverSession : private ISoundMessagePump {
   bool ScreenSaverRunningSet_ = false;
   bool CheckingClose_ = false;
   bool DisplayOff_ = false;
+  bool FirstFrameDone_ = false;
   // Inside FormShow or a frame: a close requested from the messages
   // handled there keeps the project and generator alive until it returns.
   int BusyDepth_ = 0;

@@ -244,9 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TPacingCase{"FirstFrameNeverSleeps", 100000, {10}, {}},
                       TPacingCase{"FastFrames", 100000, {10, 10, 5}, {22, 27}},
                       TPacingCase{"SlowFrameIsFollowedAtOnce", 100000, {10, 40, 10}, {22}},
-                      TPacingCase{"ExactlyOnTime", 100000, {10, 32}, {22}},
+                      TPacingCase{"ExactlyOnTime", 100000, {10, 32, 31}, {1}},
                       TPacingCase{"TickCounterWraps", 0xFFFFFFF0u, {10, 10, 10}, {22, 22}},
-                      TPacingCase{"FirstFrameRightAfterStart", 5, {1, 1}, {27, 31}}),
+                      TPacingCase{"FirstFrameRightAfterStart", 5, {1, 1}, {31}},
+                      TPacingCase{"FirstFrameJustBeforeTheWrap", 0xFFFFFFF0u, {1, 1}, {31}}),
     [](const ::testing::TestParamInfo<TPacingCase>& info) { return info.param.Name; });
 
 TEST_F(SaverSessionTest, AFailingFrameIsDroppedAndKeepsTheDoneFlag) {
@@ -366,7 +367,7 @@ TEST_P(SaverMouseRule, ClosesOnAMoveOfMoreThanTwoPixelsBetweenEvents) {
 INSTANTIATE_TEST_SUITE_P(
     SaverSession, SaverMouseRule,
     ::testing::Values(TMouseCase{"FirstCountedEventOnlyTakesThePosition", {{500, 500}, {501, 499}}, -1},
-                      TMouseCase{"TwoPixelsDoNotClose", {{10, 10}, {12, 12}, {10, 8}}, -1},
+                      TMouseCase{"TwoPixelsDoNotClose", {{10, 10}, {12, 12}, {10, 10}, {8, 12}}, -1},
                       TMouseCase{"ThreePixelsAcrossClose", {{10, 10}, {13, 10}}, 1},
                       TMouseCase{"ThreePixelsDownClose", {{10, 10}, {10, 13}}, 1},
                       TMouseCase{"ThreePixelsBackClose", {{10, 10}, {10, 12}, {7, 12}}, 2},
