@@ -50,9 +50,9 @@ void TConfigDialog::ShowSteps() {
   IniFileName_ = SettingsFileName(ProgramPath_);
   const std::unique_ptr<ISettingsStore> store = Seams_.SettingsStores(IniFileName_);
   const TSettings settings = ReadSettings(*store);
-  ChangeStretch(settings.Stretch);
-  ChangeProportional(settings.Proportional);
-  ChangeSound(settings.Sound);
+  ChangeTick(Stretch_, settings.Stretch, &TConfigDialog::cbStretchClick);
+  ChangeTick(Proportional_, settings.Proportional, &TConfigDialog::cbStretchClick);
+  ChangeTick(Sound_, settings.Sound, &TConfigDialog::cbSoundClick);
   Proportional_.Enabled = Stretch_.Checked;
 
   ExtractAndLoad();
@@ -128,41 +128,25 @@ void TConfigDialog::SetAutoPreview(bool ticked) {
   Dispatch([&] { ChangeAutoPreview(ticked); });
 }
 void TConfigDialog::SetStretch(bool ticked) {
-  Dispatch([&] { ChangeStretch(ticked); });
+  Dispatch([&] { ChangeTick(Stretch_, ticked, &TConfigDialog::cbStretchClick); });
 }
 void TConfigDialog::SetProportional(bool ticked) {
-  Dispatch([&] { ChangeProportional(ticked); });
+  Dispatch([&] { ChangeTick(Proportional_, ticked, &TConfigDialog::cbStretchClick); });
 }
 void TConfigDialog::SetSound(bool ticked) {
-  Dispatch([&] { ChangeSound(ticked); });
+  Dispatch([&] { ChangeTick(Sound_, ticked, &TConfigDialog::cbSoundClick); });
 }
 void TConfigDialog::SetSliderPosition(int position) {
   Dispatch([&] { ChangeSliderPosition(position); });
 }
 
-void TConfigDialog::ChangeAutoPreview(bool ticked) {
-  if (AutoPreview_.Checked == ticked) return;
-  AutoPreview_.Checked = ticked;
-  CheckBox1Click();
+void TConfigDialog::ChangeTick(TCheckBoxState& box, bool ticked, void (TConfigDialog::*click)()) {
+  if (box.Checked == ticked) return;
+  box.Checked = ticked;
+  (this->*click)();
 }
 
-void TConfigDialog::ChangeStretch(bool ticked) {
-  if (Stretch_.Checked == ticked) return;
-  Stretch_.Checked = ticked;
-  cbStretchClick();
-}
-
-void TConfigDialog::ChangeProportional(bool ticked) {
-  if (Proportional_.Checked == ticked) return;
-  Proportional_.Checked = ticked;
-  cbStretchClick();
-}
-
-void TConfigDialog::ChangeSound(bool ticked) {
-  if (Sound_.Checked == ticked) return;
-  Sound_.Checked = ticked;
-  cbSoundClick();
-}
+void TConfigDialog::ChangeAutoPreview(bool ticked) { ChangeTick(AutoPreview_, ticked, &TConfigDialog::CheckBox1Click); }
 
 void TConfigDialog::ChangeSliderPosition(int position) {
   position = std::clamp(position, 0, kSliderMax);

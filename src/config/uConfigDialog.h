@@ -164,10 +164,8 @@ class TConfigDialog {
   void ShowProject();
 
   // State changes that run the control's handler when the state changes.
+  void ChangeTick(TCheckBoxState& box, bool ticked, void (TConfigDialog::*click)());
   void ChangeAutoPreview(bool ticked);
-  void ChangeStretch(bool ticked);
-  void ChangeProportional(bool ticked);
-  void ChangeSound(bool ticked);
   void ChangeSliderPosition(int position);
 
   // The handlers.

@@ -204,6 +204,9 @@ bool TIniFileStore::Write(const std::string& section, const std::string& key, co
   if (!ValidSection(section) || !ValidKey(key) || HasLineBreak(value)) return false;
   const TLoadedFile file = LoadFile(Path_);
   if (file.State == TFileState::Unusable) return false;
+  // The rename would replace a file we may not write; refuse, as writing
+  // it in place would fail. Opening for appending changes nothing.
+  if (file.State == TFileState::Loaded && !std::ofstream(Path_, std::ios::binary | std::ios::app)) return false;
   const std::string content = WithValue(file.Content, section, key, value);
 
   const std::string newFile = NewFilePath();

@@ -80,22 +80,26 @@ std::optional<int64_t> ParseMagnitude(std::string_view digits, int base, int64_t
 
 }  // namespace
 
+std::optional<int32_t> ParseDecimalInteger(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const auto value = ParseMagnitude(text, 10, negative ? kMax + 1 : kMax);
+  if (!value) return std::nullopt;
+  return static_cast<int32_t>(negative ? -*value : *value);
+}
+
 int32_t ParseSettingInteger(const std::optional<std::string>& text, int32_t fallback) {
   if (!text) return fallback;
-  std::string_view rest = *text;
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const std::string_view rest = *text;
   if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-    const auto value = ParseMagnitude(rest.substr(2), 16, kMax);
+    const auto value = ParseMagnitude(rest.substr(2), 16, std::numeric_limits<int32_t>::max());
     return value ? static_cast<int32_t>(*value) : fallback;
   }
-  bool negative = false;
-  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
-    negative = rest[0] == '-';
-    rest.remove_prefix(1);
-  }
-  const auto value = ParseMagnitude(rest, 10, negative ? kMax + 1 : kMax);
-  if (!value) return fallback;
-  return static_cast<int32_t>(negative ? -*value : *value);
+  return ParseDecimalInteger(rest).value_or(fallback);
 }
 
 TSettings ReadSettings(ISettingsStore& store) {

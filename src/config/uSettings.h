@@ -70,6 +70,9 @@ void SetSettingValue(TSettings& settings, const TSettingInfo& info, int32_t valu
 // "\" and "/" both end a directory; a name without a dot gives ".ini".
 std::string SettingsFileName(const std::string& programPath);
 
+// Decimal digits with an optional sign, within int32; nothing otherwise.
+std::optional<int32_t> ParseDecimalInteger(std::string_view text);
+
 // Decimal with an optional sign, or "0x"/"0X" hexadecimal; anything else
 // (nothing, empty, not a number, out of int32 range) gives the fallback.
 int32_t ParseSettingInteger(const std::optional<std::string>& text, int32_t fallback);

@@ -13,24 +13,8 @@ std::string RangeText(const TSettingInfo& info) {
   return std::to_string(info.Minimum) + " to " + std::to_string(info.Maximum);
 }
 
-// Decimal digits with an optional sign, within int32; nothing otherwise.
-std::optional<int64_t> ParseDecimal(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
-}
-
 int32_t IntegerValue(const TSettingInfo& info, const std::string& option, std::string_view text) {
-  const auto value = ParseDecimal(text);
+  const auto value = ParseDecimalInteger(text);
   if (!value)
     throw ESettingsOptionError(option + ": \"" + std::string(text) + "\" is not a whole number (" + RangeText(info) +
                                ")");

@@ -134,6 +134,14 @@ TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
   EXPECT_EQ(fs::status(Path).permissions(), perms);
 }
 
+TEST_F(IniFileTest, AFileWithoutWritePermissionIsNotReplaced) {
+  test::WriteText(Path, "[Config]\r\nSpeed=50\r\n");
+  fs::permissions(Path, fs::perms::owner_read);
+  if (std::ofstream(Path, std::ios::app)) GTEST_SKIP() << "this user writes files without write permission";
+  EXPECT_FALSE(Store.Write("Config", "Speed", "9"));
+  EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=50\r\n");
+}
+
 TEST_F(IniFileTest, AFileAboveTheCapReadsAsMissingAndIsNotWritten) {
   std::string big = "[Config]\r\nSpeed=50\r\n";
   big.resize(TIniFileStore::kMaxFileSize + 1, ' ');
