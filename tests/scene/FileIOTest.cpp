@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "common/CompilerQuirks.h"
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "scene/uFileIO.h"
@@ -43,12 +44,17 @@ void* operator new(size_t size) {
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+// GCC 12 at -O2 inlines these into gtest's test factories and then pairs the
+// (not inlined) operator new with the free() inside, calling the pair
+// mismatched although both sides are this file's replacements.
+QX_GCC_IGNORE_BEGIN("-Wmismatched-new-delete")
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+QX_GCC_IGNORE_END
 
 namespace qx {
 namespace {

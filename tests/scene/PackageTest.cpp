@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CompilerQuirks.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "uByteWriter.h"
@@ -292,7 +293,10 @@ TEST_F(ExtractPackageTest, TheShorterOfEntryCountAndNameListDecides) {
     const std::string program = dir.File("program.bin");
     WriteFileBytes(program, Concat({ProgramBytes(100), SerializePackage(entries)}));
     std::vector<std::string> names;
+    // GCC bug 105329: a bogus -Wrestrict inside std::string's operator+ at -O3.
+    QX_GCC_IGNORE_BEGIN("-Wrestrict")
     for (size_t i = 0; i < c.NameCount; ++i) names.push_back(dir.File("t" + std::to_string(i)));
+    QX_GCC_IGNORE_END
 
     ExtractPackage(program, names);
 

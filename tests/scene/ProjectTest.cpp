@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/CompilerQuirks.h"
 #include "common/TestSupport.h"
 #include "scene/uQXProject.h"
 #include "uImageIO.h"
@@ -164,7 +165,10 @@ TEST_F(ProjectTest, SoundSlotsAndTheSingleSoundOfOlderFiles) {
   gap[0] = Slot("a.wav");
   gap[2] = Slot("c.wav");
   TSlots eight{};
+  // GCC bug 105329: a bogus -Wrestrict inside std::string's operator+ at -O3.
+  QX_GCC_IGNORE_BEGIN("-Wrestrict")
   for (size_t k = 0; k < eight.size(); ++k) eight[k] = Slot("s" + std::to_string(k) + ".wav");
+  QX_GCC_IGNORE_END
 
   struct TCase {
     const char* Name;

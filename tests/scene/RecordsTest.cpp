@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CompilerQuirks.h"
 #include "scene/uCommonConst.h"
 
 namespace qx {
@@ -20,6 +21,10 @@ std::array<uint8_t, Size> FileBytes() {
   return bytes;
 }
 
+// GCC 12 at -O2 folds the identical LittleEndianAt<24> and <32> into one
+// (-fipa-icf) and then checks the 24-byte array against the 32-byte type:
+// a bogus -Warray-bounds on reads that stay inside the array.
+QX_GCC_IGNORE_BEGIN("-Warray-bounds")
 template <size_t Size>
 int64_t LittleEndianAt(const std::array<uint8_t, Size>& bytes, size_t offset, size_t width) {
   if (width == 1) return bytes[offset];
@@ -27,6 +32,7 @@ int64_t LittleEndianAt(const std::array<uint8_t, Size>& bytes, size_t offset, si
   for (size_t i = 0; i < 4; ++i) word |= uint32_t{bytes[offset + i]} << (8 * i);
   return static_cast<int32_t>(word);
 }
+QX_GCC_IGNORE_END
 
 template <class TRecord>
 struct TFieldCase {

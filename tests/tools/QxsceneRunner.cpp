@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/CompilerQuirks.h"
 #include "scene/uRegionMask.h"
 #include "uByteWriter.h"
 #include "uImageIO.h"
@@ -32,7 +33,10 @@ std::string ReadText(const std::string& fileName) {
 TToolRun RunQxscene(const TTempDir& dir, const std::vector<std::string>& arguments) {
   const std::string tool = (BinaryDir() / "tools" / "qxscene" / "qxscene").string();
   std::string command = "cd " + Quoted(dir.Path().string()) + " && " + Quoted(tool);
+  // GCC bug 105329: a bogus -Wrestrict inside std::string's operator+ at -O3.
+  QX_GCC_IGNORE_BEGIN("-Wrestrict")
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  QX_GCC_IGNORE_END
   command += " >" + Quoted(dir.File(".stdout")) + " 2>" + Quoted(dir.File(".stderr"));
   const int status = std::system(command.c_str());
   TToolRun run;
