@@ -1,0 +1,49 @@
+#pragma once
+// What the fuzz targets share: a scratch directory of this process for the
+// readers that take a file name, and a file there holding the input.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace qx::fuzz {
+
+// A directory of this process under the system's temporary directory,
+// created on first use. libFuzzer ends the process with exit(), so the
+// directory is removed by a static object's destructor.
+class TScratchDir {
+ public:
+  static const std::filesystem::path& Path() {
+    static TScratchDir dir;
+    return dir.Path_;
+  }
+
+ private:
+  TScratchDir()
+      : Path_(std::filesystem::temp_directory_path() / ("qxfuzz-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(Path_);
+  }
+  ~TScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path_, ignored);
+  }
+  std::filesystem::path Path_;
+};
+
+inline std::string ScratchFile(const std::string& name) { return (TScratchDir::Path() / name).string(); }
+
+// Writes the bytes to the scratch file of that name and returns its path.
+inline std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = ScratchFile(name);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  std::fclose(file);
+  return path;
+}
+
+}  // namespace qx::fuzz
