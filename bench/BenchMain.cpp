@@ -49,12 +49,14 @@ int PrintRatios(const std::map<std::string, double>& times) {
   for (const auto& goal : qx::bench::RatioGoals()) {
     const auto numerator = times.find(goal.Numerator);
     const auto denominator = times.find(goal.Denominator);
-    if (numerator == times.end() || denominator == times.end()) continue;
-    const double ratio = numerator->second / denominator->second;
+    const bool fixed = goal.FixedDenominatorNs > 0;
+    if (numerator == times.end() || (!fixed && denominator == times.end())) continue;
+    const double denominatorNs = fixed ? goal.FixedDenominatorNs : denominator->second;
+    const double ratio = numerator->second / denominatorNs;
     const bool met = ratio <= goal.MaxRatio;
     missed += met ? 0 : 1;
     std::printf("%-58s %10.3fms %10.3fms %8.3f %s%7.3f\n", goal.Label.c_str(), numerator->second / 1e6,
-                denominator->second / 1e6, ratio, met ? "<=" : "> ", goal.MaxRatio);
+                denominatorNs / 1e6, ratio, met ? "<=" : "> ", goal.MaxRatio);
   }
   std::printf("%s\n", missed == 0 ? "all measured ratios meet their goals" : "some ratios miss their goals");
   return missed == 0 ? 0 : 1;

@@ -12,6 +12,9 @@ struct TRatioGoal {
   std::string Numerator;    // benchmark name, as Google Benchmark prints it
   std::string Denominator;  // benchmark name
   double MaxRatio;          // the goal: Numerator / Denominator at most this
+  // When positive, the denominator is this fixed time in nanoseconds
+  // instead of a benchmark: an absolute budget, printed the same way.
+  double FixedDenominatorNs = 0;
 };
 
 std::vector<TRatioGoal>& RatioGoals();
