@@ -40,17 +40,28 @@ class TSoundScheduler {
   TSoundScheduler(IClock& clock, ITempFiles& tempFiles);
 
   // Opens the wave of each used slot whose file exists and deletes the
-  // extracted file once its content is in memory. mixer may be null (no
-  // mixer): every slot then stays inactive.
+  // extracted file once its content is in memory or it cannot be used (a
+  // file that a later slot names too stays until that slot has opened it).
+  // mixer may be null (no mixer): every slot then stays inactive. No error
+  // escapes.
   void InitSounds(const TProject& project, IWaveMix* mixer);
 
-  // Queues each due sound. Returns false, at once, when the pump reports
-  // that the window stopped; true otherwise. No error escapes.
+  // Queues each due sound on its slot's channel and lets the pump handle
+  // messages after each. Returns false, at once, when the pump reports
+  // that the window stopped; true otherwise. An interval sound whose
+  // interval is 0 s or less is not queued again while its channel still
+  // plays. No error escapes: one ends the update quietly.
   bool UpdateSounds(const TProject& project, IWaveMix* mixer, ISoundMessagePump& pump);
 
   const TSoundChannel& Channel(int slot) const;
 
  private:
+  void InitSlot(const TProject& project, int slot, IWaveMix* mixer);
+  // Whether the slot's sound is due now; if so restarts its wait and gives
+  // the loop count to play it with.
+  bool TakeDue(const TSoundSlot& sound, int slot, uint32_t now, int64_t elapsed, IWaveMix& mixer,
+               uint32_t& loopCount);
+
   IClock& Clock_;
   ITempFiles& TempFiles_;
   std::array<TSoundChannel, kSoundSlotCount> Channels_{};

@@ -42,6 +42,12 @@ std::filesystem::path FromEnvironment(const char* name) {
 }  // namespace
 
 std::filesystem::path BinaryDir() { return FromEnvironment("QX_BINARY_DIR"); }
-std::filesystem::path SourceDir() { return FromEnvironment("QX_SOURCE_DIR"); }
+// ctest passes only the first of the environment variables that
+// qx_add_test lists (the discovered tests' properties split the list), so
+// the source tree the tests were built from is also compiled in.
+std::filesystem::path SourceDir() {
+  if (const char* value = std::getenv("QX_SOURCE_DIR")) return value;
+  return QX_TEST_SOURCE_TREE;
+}
 
 }  // namespace qx::test

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "common/uClock.h"
+#include "common/uTempFiles.h"
+#include "saver/uSoundScheduler.h"
+#include "scene/uQXProject.h"
+
+namespace qx {
+namespace {
+
+constexpr uint32_t kFrameMs = 32;
+
+class TFakeClock : public IClock {
+ public:
+  uint32_t TickCount() override { return Now; }
+  void Sleep(uint32_t milliseconds) override { Now += milliseconds; }
+  uint32_t Now = 1000000;
+};
+
+// Files by name; deleting one records it.
+class TFakeTempFiles : public ITempFiles {
+ public:
+  std::string Directory() override { return "/tmp/"; }
+  bool Exists(const std::string& path) override { return Files.count(path) > 0; }
+  void Delete(const std::string& path) override {
+    Files.erase(path);
+    Deleted.push_back(path);
+  }
+  std::set<std::string> Files;
+  std::vector<std::string> Deleted;
+};
+
+// Opens files the temporary directory holds; each play keeps its channel
+// busy for PlayMs.
+class TFakeMixer : public IWaveMix {
+ public:
+  struct TPlay {
+    int Channel;
+    TWaveHandle Wave;
+    uint32_t Flags;
+    uint32_t LoopCount;
+    uint32_t Tick;
+  };
+  TFakeMixer(TFakeClock& clock, TFakeTempFiles& files) : Clock_(clock), Files_(files) {}
+
+  void SetChannels(uint32_t) override {}
+  void SetActivated(bool) override {}
+  TWaveHandle OpenWave(const std::string& fileName) override {
+    Opened.push_back(fileName);
+    if (!Files_.Exists(fileName) || Unreadable.count(fileName)) throw EWaveMixError(fileName + ": not a wave");
+    WaveFiles.push_back(fileName);
+    return static_cast<TWaveHandle>(WaveFiles.size());
+  }
+  void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override {
+    if (FailPlays.count(channel)) throw EWaveMixError("cannot play");
+    Plays.push_back({channel, wave, flags, loopCount, Clock_.Now});
+    BusyUntil_[channel] = std::max(BusyUntil_[channel], static_cast<uint64_t>(Clock_.Now)) + PlayMs;
+  }
+  bool ChannelPlaying(int channel) override { return Clock_.Now < BusyUntil_[channel]; }
+  void StopChannel(int channel) override { BusyUntil_[channel] = 0; }
+
+  std::vector<TPlay> PlaysOn(int channel) const {
+    std::vector<TPlay> plays;
+    for (const TPlay& play : Plays) {
+      if (play.Channel == channel) plays.push_back(play);
+    }
+    return plays;
+  }
+
+  uint32_t PlayMs = 0;
+  std::set<std::string> Unreadable;
+  std::set<int> FailPlays;
+  std::vector<std::string> Opened;
+  std::vector<std::string> WaveFiles;  // by handle - 1
+  std::vector<TPlay> Plays;
+
+ private:
+  TFakeClock& Clock_;
+  TFakeTempFiles& Files_;
+  std::map<int, uint64_t> BusyUntil_;
+};
+
+class TFakePump : public ISoundMessagePump {
+ public:
+  bool ProcessMessages() override {
+    ++Calls;
+    return Calls < StopAtCall || StopAtCall == 0;
+  }
+  int Calls = 0;
+  int StopAtCall = 0;  // 0: the window keeps running
+};
+
+class SoundSchedulerTest : public ::testing::Test {
+ protected:
+  // Adds the next used slot; its file exists unless told otherwise.
+  void AddSlot(const std::string& file, int32_t mode, int32_t intervalMin = 0, int32_t intervalMax = 0,
+               bool exists = true) {
+    TSoundSlot& slot = Project.Sounds()[static_cast<size_t>(Project.SoundCount())];
+    slot.SetFileName(file);
+    slot.PlayMode = mode;
+    slot.IntervalMin = intervalMin;
+    slot.IntervalMax = intervalMax;
+    if (exists) Files.Files.insert(file);
+  }
+  // InitSounds then the first UpdateSounds, as the window does when shown.
+  void Start() {
+    Scheduler.InitSounds(Project, &Mixer);
+    Scheduler.UpdateSounds(Project, &Mixer, Pump);
+  }
+  // Frames of kFrameMs for that long.
+  void RunFor(uint32_t milliseconds) {
+    for (uint32_t t = 0; t < milliseconds; t += kFrameMs) {
+      Clock.Now += kFrameMs;
+      Scheduler.UpdateSounds(Project, &Mixer, Pump);
+    }
+  }
+  // The waits between the start and each play of the channel, then between plays.
+  std::vector<uint32_t> Waits(int channel, uint32_t start) const {
+    std::vector<uint32_t> waits;
+    for (const TFakeMixer::TPlay& play : Mixer.PlaysOn(channel)) {
+      waits.push_back(play.Tick - start);
+      start = play.Tick;
+    }
+    return waits;
+  }
+
+  test::TRecordingMessageBox MessageBox;
+  TProject Project{MessageBox};
+  TFakeClock Clock;
+  TFakeTempFiles Files;
+  TFakeMixer Mixer{Clock, Files};
+  TFakePump Pump;
+  TSoundScheduler Scheduler{Clock, Files};
+  test::TScopedSeed Seed{4711};
+};
+
+TEST_F(SoundSchedulerTest, LoopStartsAtOnceAndIsNeverQueuedAgain) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  const uint32_t start = Clock.Now;
+  Start();
+  ASSERT_EQ(Mixer.Plays.size(), 1u);
+  EXPECT_EQ(Mixer.Plays[0].Channel, 0);
+  EXPECT_EQ(Mixer.Plays[0].Tick, start);
+  EXPECT_EQ(Mixer.Plays[0].Flags, kPlayAtOutputNow);
+  EXPECT_EQ(Mixer.Plays[0].LoopCount, kLoopForever);
+  EXPECT_EQ(Pump.Calls, 1);
+  RunFor(60000);
+  EXPECT_EQ(Mixer.Plays.size(), 1u);
+}
+
+TEST_F(SoundSchedulerTest, FixedIntervalPlaysEveryTenSecondsFromThePreviousStart) {
+  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 10);
+  Mixer.PlayMs = 3000;
+  const uint32_t start = Clock.Now;
+  Start();
+  EXPECT_TRUE(Mixer.Plays.empty());
+  RunFor(65000);
+  const std::vector<uint32_t> waits = Waits(0, start);
+  ASSERT_EQ(waits.size(), 6u);
+  for (uint32_t wait : waits) {
+    EXPECT_GE(wait, 10000u);
+    EXPECT_LT(wait, 10000u + kFrameMs);
+  }
+  for (const TFakeMixer::TPlay& play : Mixer.Plays) EXPECT_EQ(play.LoopCount, kPlayOnce);
+}
+
+TEST_F(SoundSchedulerTest, RandomIntervalWaitsFiveToFourteenWholeSecondsWithBoundsInEitherOrder) {
+  std::vector<std::vector<uint32_t>> waitsByOrder;
+  for (auto [first, second] : {std::pair{5, 15}, std::pair{15, 5}}) {
+    SCOPED_TRACE(testing::Message() << first << ", " << second);
+    TProject project(MessageBox);
+    TSoundSlot& slot = project.Sounds()[0];
+    slot.SetFileName("/tmp/~QXSnd2.wav");
+    slot.PlayMode = RandomInterval;
+    slot.IntervalMin = first;
+    slot.IntervalMax = second;
+    Files.Files.insert("/tmp/~QXSnd2.wav");
+    TFakeMixer mixer(Clock, Files);
+    TSoundScheduler scheduler(Clock, Files);
+    test::TScopedSeed seed(99);
+    const uint32_t start = Clock.Now;
+    scheduler.InitSounds(project, &mixer);
+    for (uint32_t t = 0; t < 1500000; t += kFrameMs) {
+      scheduler.UpdateSounds(project, &mixer, Pump);
+      Clock.Now += kFrameMs;
+    }
+    std::vector<uint32_t> seconds;
+    uint32_t from = start;
+    for (const TFakeMixer::TPlay& play : mixer.Plays) {
+      seconds.push_back((play.Tick - from) / 1000);
+      from = play.Tick;
+    }
+    ASSERT_GT(seconds.size(), 100u);
+    EXPECT_EQ(*std::min_element(seconds.begin(), seconds.end()), 5u);
+    EXPECT_EQ(*std::max_element(seconds.begin(), seconds.end()), 14u);
+    waitsByOrder.push_back(seconds);
+    Clock.Now = 1000000;
+  }
+  EXPECT_EQ(waitsByOrder[0], waitsByOrder[1]);
+}
+
+TEST_F(SoundSchedulerTest, EqualRandomBoundsGiveAFixedInterval) {
+  AddSlot("/tmp/~QXSnd2.wav", RandomInterval, 7, 7);
+  const uint32_t start = Clock.Now;
+  Start();
+  RunFor(50000);
+  const std::vector<uint32_t> waits = Waits(0, start);
+  ASSERT_EQ(waits.size(), 7u);
+  for (uint32_t wait : waits) EXPECT_EQ(wait / 1000, 7u);
+}
+
+TEST_F(SoundSchedulerTest, OtherPlayModesAreOpenedAndNeverPlayed) {
+  AddSlot("/tmp/~QXSnd2.wav", 3);
+  AddSlot("/tmp/~QXSnd3.wav", -1);
+  Start();
+  RunFor(30000);
+  EXPECT_EQ(Mixer.Opened, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd3.wav"}));
+  EXPECT_TRUE(Scheduler.Channel(0).Active);
+  EXPECT_TRUE(Mixer.Plays.empty());
+}
+
+TEST_F(SoundSchedulerTest, MissingOrUnreadableFileIsSilentWhileTheOthersPlay) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop, 0, 0, false);
+  AddSlot("/tmp/~QXSnd3.wav", Loop);
+  AddSlot("/tmp/~QXSnd4.wav", Loop);
+  Mixer.Unreadable.insert("/tmp/~QXSnd3.wav");
+  Start();
+  EXPECT_FALSE(Scheduler.Channel(0).Active);
+  EXPECT_FALSE(Scheduler.Channel(1).Active);
+  EXPECT_TRUE(Scheduler.Channel(2).Active);
+  EXPECT_EQ(Mixer.Opened, (std::vector<std::string>{"/tmp/~QXSnd3.wav", "/tmp/~QXSnd4.wav"}));
+  ASSERT_EQ(Mixer.Plays.size(), 1u);
+  EXPECT_EQ(Mixer.Plays[0].Channel, 2);
+}
+
+TEST_F(SoundSchedulerTest, EachFileIsDeletedOnceOpenedOrKnownUnused) {
+  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 5);
+  AddSlot("/tmp/~QXSnd3.wav", Loop);
+  Mixer.Unreadable.insert("/tmp/~QXSnd3.wav");
+  Scheduler.InitSounds(Project, &Mixer);
+  EXPECT_TRUE(Files.Files.empty());
+  EXPECT_EQ(Files.Deleted, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd3.wav"}));
+}
+
+TEST_F(SoundSchedulerTest, WithoutAMixerNothingIsActiveAndTheFilesGo) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  Scheduler.InitSounds(Project, nullptr);
+  EXPECT_TRUE(Scheduler.UpdateSounds(Project, nullptr, Pump));
+  EXPECT_FALSE(Scheduler.Channel(0).Active);
+  EXPECT_TRUE(Files.Files.empty());
+  EXPECT_EQ(Pump.Calls, 0);
+}
+
+TEST_F(SoundSchedulerTest, UpdateWithoutInitPlaysNothing) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  EXPECT_TRUE(Scheduler.UpdateSounds(Project, &Mixer, Pump));
+  RunFor(20000);
+  EXPECT_TRUE(Mixer.Plays.empty());
+}
+
+TEST_F(SoundSchedulerTest, TwoSlotsWithOneFilePlayOnTheirOwnChannels) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 3);
+  Start();
+  EXPECT_EQ(Mixer.WaveFiles, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd2.wav"}));
+  EXPECT_EQ(Files.Deleted, (std::vector<std::string>{"/tmp/~QXSnd2.wav"}));
+  RunFor(7000);
+  ASSERT_EQ(Mixer.PlaysOn(0).size(), 1u);
+  ASSERT_EQ(Mixer.PlaysOn(1).size(), 2u);
+  EXPECT_EQ(Mixer.PlaysOn(0)[0].Wave, Scheduler.Channel(0).Wave);
+  EXPECT_EQ(Mixer.PlaysOn(1)[0].Wave, Scheduler.Channel(1).Wave);
+  EXPECT_NE(Scheduler.Channel(0).Wave, Scheduler.Channel(1).Wave);
+}
+
+TEST_F(SoundSchedulerTest, NoWaitQueuesNothingWhileTheChannelStillPlays) {
+  struct TCase {
+    int32_t Mode;
+    int32_t Min;
+    int32_t Max;
+  };
+  for (const TCase& c : {TCase{FixedInterval, 0, 0}, TCase{FixedInterval, -4, 0}, TCase{RandomInterval, 0, 0},
+                         TCase{RandomInterval, -3, -1}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.Mode << ", " << c.Min << " to " << c.Max);
+    TProject project(MessageBox);
+    TSoundSlot& slot = project.Sounds()[0];
+    slot.SetFileName("/tmp/~QXSnd2.wav");
+    slot.PlayMode = c.Mode;
+    slot.IntervalMin = c.Min;
+    slot.IntervalMax = c.Max;
+    Files.Files.insert("/tmp/~QXSnd2.wav");
+    TFakeMixer mixer(Clock, Files);
+    mixer.PlayMs = 1000;  // each play lasts about 31 frames
+    TSoundScheduler scheduler(Clock, Files);
+    const uint32_t start = Clock.Now;
+    scheduler.InitSounds(project, &mixer);
+    for (uint32_t t = 0; t < 10000; t += kFrameMs) {
+      scheduler.UpdateSounds(project, &mixer, Pump);
+      Clock.Now += kFrameMs;
+    }
+    // One play at a time, each as soon as the previous one has ended.
+    ASSERT_EQ(mixer.Plays.size(), 10u);
+    EXPECT_EQ(mixer.Plays[0].Tick, start);
+    for (size_t i = 1; i < mixer.Plays.size(); ++i) {
+      const uint32_t gap = mixer.Plays[i].Tick - mixer.Plays[i - 1].Tick;
+      EXPECT_GE(gap, 1000u);
+      EXPECT_LT(gap, 1000u + kFrameMs);
+    }
+  }
+}
+
+TEST_F(SoundSchedulerTest, NoWaitOnAnIdleChannelPlaysEveryFrame) {
+  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 0);
+  Start();
+  RunFor(10 * kFrameMs);
+  EXPECT_EQ(Mixer.Plays.size(), 11u);
+}
+
+TEST_F(SoundSchedulerTest, IntervalsRunAcrossTheTickCountersWrap) {
+  Clock.Now = 0xFFFFFFFFu - 3000;
+  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 10);
+  const uint32_t start = Clock.Now;
+  Start();
+  RunFor(25000);
+  const std::vector<uint32_t> waits = Waits(0, start);
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(Mixer.Plays[0].Tick, start + 10016u);  // past the wrap, at the first frame after 10 s
+  for (uint32_t wait : waits) {
+    EXPECT_GE(wait, 10000u);
+    EXPECT_LT(wait, 10000u + kFrameMs);
+  }
+}
+
+TEST_F(SoundSchedulerTest, StoppedWindowEndsTheUpdateAtOnce) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  AddSlot("/tmp/~QXSnd3.wav", Loop);
+  AddSlot("/tmp/~QXSnd4.wav", Loop);
+  Pump.StopAtCall = 1;
+  Scheduler.InitSounds(Project, &Mixer);
+  EXPECT_FALSE(Scheduler.UpdateSounds(Project, &Mixer, Pump));
+  EXPECT_EQ(Mixer.Plays.size(), 1u);
+  EXPECT_EQ(Pump.Calls, 1);
+}
+
+TEST_F(SoundSchedulerTest, FailedPlayEndsThatUpdateQuietlyAndTheNextGoesOn) {
+  AddSlot("/tmp/~QXSnd2.wav", Loop);
+  AddSlot("/tmp/~QXSnd3.wav", Loop);
+  Mixer.FailPlays.insert(0);
+  Scheduler.InitSounds(Project, &Mixer);
+  EXPECT_TRUE(Scheduler.UpdateSounds(Project, &Mixer, Pump));
+  EXPECT_TRUE(Mixer.Plays.empty());
+  EXPECT_TRUE(Scheduler.UpdateSounds(Project, &Mixer, Pump));
+  ASSERT_EQ(Mixer.Plays.size(), 1u);
+  EXPECT_EQ(Mixer.Plays[0].Channel, 1);
+}
+
+TEST_F(SoundSchedulerTest, EightSlotsPlayOnChannelsZeroToSeven) {
+  for (int i = 0; i < kSoundSlotCount; ++i) AddSlot("/tmp/~QXSnd" + std::to_string(i + 2) + ".wav", Loop);
+  Start();
+  ASSERT_EQ(Mixer.Plays.size(), 8u);
+  for (int i = 0; i < kSoundSlotCount; ++i) {
+    EXPECT_EQ(Mixer.Plays[i].Channel, i);
+    EXPECT_EQ(Mixer.WaveFiles[Mixer.Plays[i].Wave - 1], "/tmp/~QXSnd" + std::to_string(i + 2) + ".wav");
+  }
+}
+
+}  // namespace
+}  // namespace qx
