@@ -30,6 +30,7 @@
 #include "saver/uAudioOutput.h"
 #include "saver/uWaveFile.h"
 #include "saver/uWaveMix.h"
+#include "saver/uWaveMixFactory.h"
 
 namespace qx {
 
@@ -103,6 +104,19 @@ class TWaveMix : public IWaveMix, public IAudioSource {
   std::array<TChannel, kMixChannelCount> Channels_{};  // under Lock_
   // The device's thread's sum of one block, before saturation.
   std::array<int32_t, kMixBlockFrames * 2> Sum_{};
+};
+
+// Creates TWaveMix mixers over one sound output, which must outlive them;
+// one mixer at a time takes the output.
+class TWaveMixFactory : public IWaveMixFactory {
+ public:
+  explicit TWaveMixFactory(IAudioOutput& output) : Output_(output) {}
+  std::unique_ptr<IWaveMix> Create(const TMixConfig& config) override {
+    return std::make_unique<TWaveMix>(Output_, config);
+  }
+
+ private:
+  IAudioOutput& Output_;
 };
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "AudioSinks.h"
@@ -62,8 +63,11 @@ TEST(MixFormatTest, ConfigurationRecordChoosesTheFormat) {
       {{0, 3, 9, 99}, 22050, 2},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.Config.Size << " flags " << c.Config.Flags << " channels "
-                                    << c.Config.ChannelCount << " rate code " << c.Config.RateCode);
+    // The packed record's fields are copied out: a reference to one may be misaligned.
+    const uint32_t size = c.Config.Size, flags = c.Config.Flags, channels = c.Config.ChannelCount,
+                   rateCode = c.Config.RateCode;
+    SCOPED_TRACE(testing::Message() << "size " << size << " flags " << flags << " channels " << channels
+                                    << " rate code " << rateCode);
     const TAudioFormat format = MixFormatOf(c.Config);
     EXPECT_EQ(format.SampleRate, c.Rate);
     EXPECT_EQ(format.Channels, c.Channels);
@@ -101,6 +105,16 @@ TEST(WaveMixActivationTest, OutputOpensInTheMixFormatAndClosesWithTheMixer) {
   EXPECT_FALSE(output.IsOpen());
   EXPECT_EQ(output.OpenCalls, 2);
   EXPECT_EQ(output.CloseCalls, 2);
+}
+
+TEST(WaveMixFactoryTest, CreatesMixersOverItsOutput) {
+  TRecordingAudioOutput output;
+  TWaveMixFactory factory(output);
+  const std::unique_ptr<IWaveMix> mix = factory.Create(TMixConfig{10, 3, 1, 44});
+  mix->SetActivated(true);
+  EXPECT_EQ(output.Format.SampleRate, 44100);
+  EXPECT_EQ(output.Format.Channels, 1);
+  EXPECT_THROW(factory.Create(TMixConfig{10, 3, 2, 5}), EWaveMixError);
 }
 
 TEST_F(WaveMixTest, SilentWhenNothingPlays) { EXPECT_EQ(Output.Pull(300), TSamples(600, 0)); }
