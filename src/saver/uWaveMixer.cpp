@@ -70,7 +70,6 @@ void TWaveMix::SetActivated(bool activated) {
 }
 
 TWaveHandle TWaveMix::OpenWave(const std::string& fileName) {
-  if (!Activated_) throw EWaveMixError(fileName + ": the mixer has no sound output open");
   return AddWave(ReadWaveFile(fileName, Format_));
 }
 
@@ -89,6 +88,7 @@ TWaveMix::TChannel& TWaveMix::CheckedChannel(int channel) {
 }
 
 void TWaveMix::Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) {
+  if (!Activated_) throw EWaveMixError("The mixer has no sound output open");
   if (wave == 0 || wave > Waves_.size()) throw EWaveMixError("Unknown wave " + std::to_string(wave));
   TQueuedPlay play;
   play.Wave = Waves_[wave - 1].get();

@@ -62,11 +62,13 @@ class TWaveMix : public IWaveMix, public IAudioSource {
   // True opens the output and starts it pulling; raises EWaveMixError when
   // the output refuses. False stops and releases it.
   void SetActivated(bool activated) override;
-  // Raises EWaveMixError when the mixer is not activated (it cannot play)
-  // or the file cannot be read as a wave (EWaveFileError).
+  // Raises EWaveFileError (an EWaveMixError) when the file cannot be read
+  // as a wave. Works whether or not the mixer is activated.
   TWaveHandle OpenWave(const std::string& fileName) override;
   // Takes a wave already decoded in the mixer's format.
   TWaveHandle AddWave(TWaveData wave);
+  // Raises EWaveMixError when the mixer is not activated (it cannot play),
+  // and as IWaveMix says.
   void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override;
   bool ChannelPlaying(int channel) override;
   void StopChannel(int channel) override;

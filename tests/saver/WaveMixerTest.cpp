@@ -80,14 +80,26 @@ TEST(MixFormatTest, FormatsItCannotPlayAreErrors) {
   EXPECT_THROW(TWaveMix(output, TMixConfig{10, 3, 2, 16}), EWaveMixError);
 }
 
-TEST(WaveMixActivationTest, RefusedOutputIsAnErrorAndTheMixerCannotOpenWaves) {
+TEST(WaveMixActivationTest, RefusedOutputIsAnErrorAndTheMixerCannotPlay) {
   TRecordingAudioOutput output;
   output.Accept = false;
   TWaveMix mix(output, SaverMixConfig);
   mix.SetChannels(kAllMixChannels);
   EXPECT_THROW(mix.SetActivated(true), EWaveMixError);
   EXPECT_FALSE(mix.Activated());
-  EXPECT_THROW(mix.OpenWave("anything.wav"), EWaveMixError);
+  const TWaveHandle wave = mix.OpenWave((test::SourceDir() / "tests/saver/data/u8-mono-11025.wav").string());
+  EXPECT_THROW(mix.Play(0, wave, kPlayAtOutputNow, kPlayOnce), EWaveMixError);
+  EXPECT_FALSE(mix.ChannelPlaying(0));
+}
+
+TEST(WaveMixActivationTest, WavesOpenBeforeActivationPlayAfterIt) {
+  TRecordingAudioOutput output;
+  TWaveMix mix(output, SaverMixConfig);
+  mix.SetChannels(kAllMixChannels);
+  const TWaveHandle wave = mix.AddWave(TWaveData{{22050, 2}, {9, 9}});
+  mix.SetActivated(true);
+  mix.Play(0, wave, kPlayAtOutputNow, kPlayOnce);
+  EXPECT_EQ(output.Pull(2), (std::vector<int16_t>{9, 9, 0, 0}));
 }
 
 TEST(WaveMixActivationTest, OutputOpensInTheMixFormatAndClosesWithTheMixer) {
