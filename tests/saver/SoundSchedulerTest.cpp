@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "SaverFakes.h"
 #include "common/TestSupport.h"
-#include "common/uClock.h"
 #include "common/uTempFiles.h"
 #include "saver/uSoundScheduler.h"
 #include "scene/uQXProject.h"
@@ -19,12 +19,7 @@ namespace {
 
 constexpr uint32_t kFrameMs = 32;
 
-class TFakeClock : public IClock {
- public:
-  uint32_t TickCount() override { return Now; }
-  void Sleep(uint32_t milliseconds) override { Now += milliseconds; }
-  uint32_t Now = 1000000;
-};
+using test::TFakeClock;
 
 // Files by name; deleting one records it.
 class TFakeTempFiles : public ITempFiles {
@@ -135,7 +130,7 @@ class SoundSchedulerTest : public ::testing::Test {
 
   test::TRecordingMessageBox MessageBox;
   TProject Project{MessageBox};
-  TFakeClock Clock;
+  TFakeClock Clock{1000000};
   TFakeTempFiles Files;
   TFakeMixer Mixer{Clock, Files};
   TFakePump Pump;

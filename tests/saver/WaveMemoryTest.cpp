@@ -1,36 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "WaveBytes.h"
+#include "common/AllocationProbe.h"
 #include "saver/uWaveFile.h"
-
-// Every allocation of this test program goes through here, so that a test
-// can see the largest request a decode made.
-namespace {
-std::atomic<size_t> gLargestRequest{0};
-
-void* Allocate(size_t size) {
-  size_t largest = gLargestRequest.load();
-  while (size > largest && !gLargestRequest.compare_exchange_weak(largest, size)) {
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 
 namespace qx {
 namespace {
@@ -56,10 +31,10 @@ TEST(WaveMemoryTest, SizesClaimedByTheHeaderAllocateNothingBeyondTheFile) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    gLargestRequest = 0;
+    test::ResetLargestAllocation();
     const TWaveData wave = DecodeWave(c.Bytes, "claim.wav", {22050, 2});
     EXPECT_GT(wave.Frames(), 0u);
-    EXPECT_LT(gLargestRequest.load(), size_t{1} << 20);
+    EXPECT_LT(test::LargestAllocation(), size_t{1} << 20);
   }
 }
 

@@ -15,56 +15,18 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "common/CompilerQuirks.h"
+#include "common/AllocationProbe.h"
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "scene/uFileIO.h"
 #include "uImageIO.h"
 #include "uProjectWriter.h"
 
-// Every allocation of this test program goes through here, so that a test can
-// see the largest request a read made, or refuse large ones.
-namespace {
-std::atomic<size_t> gLargestRequest{0};
-std::atomic<size_t> gRefuseAbove{std::numeric_limits<size_t>::max()};
-
-void* Allocate(size_t size) {
-  if (size > gRefuseAbove.load()) return nullptr;
-  size_t largest = gLargestRequest.load();
-  while (size > largest && !gLargestRequest.compare_exchange_weak(largest, size)) {
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-// GCC 12 at -O2 inlines these into gtest's test factories and then pairs the
-// (not inlined) operator new with the free() inside, calling the pair
-// mismatched although both sides are this file's replacements.
-QX_GCC_IGNORE_BEGIN("-Wmismatched-new-delete")
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-QX_GCC_IGNORE_END
 
 namespace qx {
 namespace {
 
-// Refuses every allocation above the limit while it lives.
-class TAllocationLimit {
- public:
-  explicit TAllocationLimit(size_t limit) { gRefuseAbove = limit; }
-  ~TAllocationLimit() { gRefuseAbove = std::numeric_limits<size_t>::max(); }
-};
+using test::TAllocationLimit;
 
 constexpr const char* kBeyondEnd = "Read beyond end of file";
 
@@ -224,14 +186,14 @@ TEST_F(MyStreamTest, ReadToStreamBeyondTheEndTakesNoMemory) {
   WriteFileBytes(FileName(), {5, 6, 7, 8, 9});
   TMyStream file(FileName(), TMyStream::kOpenExisting);
   TMemoryStream stream;
-  gLargestRequest = 0;
+  test::ResetLargestAllocation();
   try {
     file.ReadToStream(stream, std::numeric_limits<int32_t>::max());
     FAIL() << "no error";
   } catch (const EQxError& error) {
     EXPECT_STREQ(error.what(), kBeyondEnd);
   }
-  EXPECT_LT(gLargestRequest.load(), 4096u);
+  EXPECT_LT(test::LargestAllocation(), 4096u);
   EXPECT_EQ(stream.Size(), 0u);
   EXPECT_EQ(file.Position(), 0) << "nothing was read";
 }
@@ -492,9 +454,9 @@ TEST_F(FileLoaderTest, ASizeBeyondTheFileFailsBeforeAnythingIsAllocated) {
       TBytes bytes = good;
       PatchInt32(bytes, layout.Start[static_cast<size_t>(field)], value);
       WriteFileBytes(FileName(), bytes);
-      gLargestRequest = 0;
+      test::ResetLargestAllocation();
       EXPECT_EQ(ReadFile(FileName()), kBeyondEnd);
-      EXPECT_LT(gLargestRequest.load(), good.size()) << "no allocation of the size asked for";
+      EXPECT_LT(test::LargestAllocation(), good.size()) << "no allocation of the size asked for";
     }
   }
 }
