@@ -176,7 +176,9 @@ float SampleAt(const uint8_t* p) {
     const uint64_t bitsValue = static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
     double value;
     std::memcpy(&value, &bitsValue, sizeof value);
-    return static_cast<float>(value);
+    // Narrowed within float's range (beyond it the conversion is undefined);
+    // anything past full scale saturates later anyway. NaN stays NaN.
+    return static_cast<float>(value > 2.0 ? 2.0 : value < -2.0 ? -2.0 : value);
   }
 }
 

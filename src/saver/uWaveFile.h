@@ -29,7 +29,7 @@ class EWaveFileError : public EWaveMixError {
 // Files larger than this are refused before they are read.
 constexpr uint64_t kMaxWaveFileBytes = 256ull * 1024 * 1024;
 // Sound longer than this is refused before anything is decoded.
-constexpr uint64_t kMaxWaveSeconds = 600;
+constexpr uint64_t kMaxWaveSeconds = 300;
 constexpr int32_t kMinWaveRate = 1000;
 constexpr int32_t kMaxWaveRate = 384000;
 constexpr int32_t kMaxWaveChannels = 32;

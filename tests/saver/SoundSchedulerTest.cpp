@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AudioSinks.h"
 #include "SaverFakes.h"
 #include "common/TestSupport.h"
 #include "common/uTempFiles.h"
 #include "saver/uSoundScheduler.h"
+#include "saver/uWaveMixer.h"
 #include "scene/uQXProject.h"
 
 namespace qx {
@@ -365,6 +368,36 @@ TEST_F(SoundSchedulerTest, EightSlotsPlayOnChannelsZeroToSeven) {
     EXPECT_EQ(Mixer.Plays[i].Channel, i);
     EXPECT_EQ(Mixer.WaveFiles[Mixer.Plays[i].Wave - 1], "/tmp/~QXSnd" + std::to_string(i + 2) + ".wav");
   }
+}
+
+// The scheduler over the real mixer and a directory of extracted files.
+TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceAndItsFileIsGone) {
+  test::TFakeClock clock;
+  test::TDirectoryTempFiles files;
+  const std::string soundFile = files.Directory() + "~QXSnd2.wav";
+  std::filesystem::copy_file(test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav", soundFile);
+  test::TRecordingMessageBox messageBox;
+  TProject project(messageBox);
+  project.Sounds()[0].SetFileName(soundFile);
+  project.Sounds()[0].PlayMode = Loop;
+  test::TRecordingAudioOutput output;
+  TWaveMix mixer(output, SaverMixConfig);
+  mixer.SetChannels(kAllMixChannels);
+  mixer.SetActivated(true);
+  TFakePump pump;
+  TSoundScheduler scheduler(clock, files);
+
+  scheduler.InitSounds(project, &mixer);
+  EXPECT_TRUE(files.Files().empty());
+  EXPECT_TRUE(scheduler.UpdateSounds(project, &mixer, pump));
+
+  // The fixture is already in the mix format, so the loop repeats its samples exactly.
+  const TWaveData wave = ReadWaveFile((test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav").string(),
+                                      mixer.Format());
+  const std::vector<int16_t> heard = output.Pull(2 * wave.Frames());
+  std::vector<int16_t> twice = wave.Samples;
+  twice.insert(twice.end(), wave.Samples.begin(), wave.Samples.end());
+  EXPECT_EQ(heard, twice);
 }
 
 }  // namespace

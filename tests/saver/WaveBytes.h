@@ -76,6 +76,16 @@ inline TBytes SamplesFloat(const std::vector<float>& samples) {
   return bytes;
 }
 
+inline TBytes SamplesDouble(const std::vector<double>& samples) {
+  TBytes bytes;
+  for (double s : samples) {
+    uint64_t bits;
+    std::memcpy(&bits, &s, 8);
+    PutLe(bytes, bits, 8);
+  }
+  return bytes;
+}
+
 // A whole mono 32-bit float file.
 inline TBytes FloatMonoWave(uint32_t rate, const std::vector<float>& samples) {
   return RiffWave({Chunk("fmt ", FormatBody(3, 1, rate, 32)), Chunk("data", SamplesFloat(samples))});

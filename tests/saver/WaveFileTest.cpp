@@ -187,6 +187,8 @@ TEST(WaveFileTest, SampleFormatsScaleToSixteenBits) {
       {"16-bit in an extensible chunk", Chunk("fmt ", ExtensibleBody(1, 1, 22050, 16)), Samples16({-5, 5}), {-5, 5}},
       {"32-bit float in an extensible chunk", Chunk("fmt ", ExtensibleBody(3, 1, 22050, 32)),
        test::SamplesFloat({-0.25f}), {-8192}},
+      {"64-bit float beyond float's range", Chunk("fmt ", FormatBody(3, 1, 22050, 64)),
+       test::SamplesDouble({1e300, -1e300, 0.25}), {32767, -32768, 8192}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -219,8 +221,8 @@ TEST(WaveFileTest, DamagedOrUnsupportedFilesAreRefusedWithTheReason) {
   TBytes shortExtension = ExtensibleBody(1, 1, 22050, 16);
   shortExtension.resize(18);
   shortExtension[16] = 0;
-  // Ten minutes and a second of 8-bit sound at 1,000 Hz.
-  const TBytes tooLong(601000, 128);
+  // Five minutes and a second of 8-bit sound at 1,000 Hz.
+  const TBytes tooLong(301000, 128);
   struct TCase {
     const char* Name;
     TBytes Bytes;
@@ -259,8 +261,8 @@ TEST(WaveFileTest, DamagedOrUnsupportedFilesAreRefusedWithTheReason) {
        "no \"data\" chunk"},
       {"data shorter than one frame", RiffWave({Format16(), Chunk("data", {1})}), "no complete sample frame"},
       {"empty data", RiffWave({Format16(), Chunk("data", {})}), "no complete sample frame"},
-      {"longer than ten minutes", RiffWave({Chunk("fmt ", FormatBody(1, 1, 1000, 8)), Chunk("data", tooLong)}),
-       "lasts 601 s"},
+      {"longer than five minutes", RiffWave({Chunk("fmt ", FormatBody(1, 1, 1000, 8)), Chunk("data", tooLong)}),
+       "lasts 301 s"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
