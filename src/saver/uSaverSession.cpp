@@ -82,7 +82,8 @@ bool TSaverSession::PrepareRun() {
   ReadSettingsWithOverrides();
 
   int32_t headerOffset = 0;
-  if (!FindPackage(ProgramPath_, headerOffset, EntryCount_)) return false;
+  // A package without entries carries no scene either.
+  if (!FindPackage(ProgramPath_, headerOffset, EntryCount_) || EntryCount_ < 1) return false;
   BuildTargetNames();
   ExtractPackage(ProgramPath_, headerOffset, TargetNames_);
 
@@ -264,7 +265,7 @@ void TSaverSession::DrawFrame() {
   const TBitmap& output = Generator_->OutputBitmap();
   if (Windowed_) {
     if (StretchedFrame_.Width() != placement.Width || StretchedFrame_.Height() != placement.Height) {
-      StretchedFrame_.SetSize(placement.Width, placement.Height);
+      StretchedFrame_ = TBitmap(placement.Width, placement.Height, 0);
     }
     StretchDraw(output, StretchedFrame_);
     LastFrame_ = &StretchedFrame_;
@@ -313,11 +314,10 @@ void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
 void TSaverSession::FormClose() {
   Stopped_ = true;
-  if (Project_) {
-    for (const TSoundSlot& slot : Project_->Sounds()) {
-      if (slot.Used()) Seams_.TempFiles.Delete(slot.FileNameText());
-    }
-  }
+  // The used slots name only files this session extracted, and every one
+  // of them is in the target list; names the scene file put in slots
+  // behind the used ones are never touched, so a crafted scene cannot have
+  // a file of the user's deleted.
   if (!ProjectTempFile_.empty()) Seams_.TempFiles.Delete(ProjectTempFile_);
   for (const std::string& name : TargetNames_) {
     if (!name.empty()) Seams_.TempFiles.Delete(name);

@@ -410,6 +410,28 @@ TEST_F(SaverSessionTest, ClosingRestoresTheSystemStateAndLeavesNoFile) {
   }
 }
 
+TEST_F(SaverSessionTest, ClosingNeverDeletesAFileNamedByTheSceneItself) {
+  const std::string victim = ProgramDir.File("letter.txt");
+  WriteFileBytes(victim, TBytes{'k', 'e', 'e', 'p'});
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[2] = SoundSlot(victim, Loop);  // behind the first unused slot
+  WriteScene(scene, 3);
+  Show();
+  Session->FormKeyDown();
+  ASSERT_TRUE(Session->Closed());
+  EXPECT_TRUE(std::filesystem::exists(victim));
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(SaverSessionTest, APackageWithoutEntriesEndsAtOnceSilently) {
+  test::WriteProgram(Program(), {});
+  Start();
+  EXPECT_FALSE(Session->FormShow());
+  EXPECT_TRUE(Messages.Messages.empty());
+  EXPECT_EQ(Window.Calls, TNames{"Close"});
+}
+
 TEST_F(SaverSessionTest, WindowedIgnoresInputButClosesThroughTheCloseBox) {
   Windowed = true;
   WriteScene(QuadrantScene(40, 30), 0);
