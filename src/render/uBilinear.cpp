@@ -43,6 +43,18 @@ std::vector<TTap> MakeTaps(int32_t count, int32_t sourceSize) {
   return taps;
 }
 
+// A pixel's three channels spread into fields of 21 bits of a 64-bit word,
+// so that one multiply weighs all three: a weighted channel (at most
+// 255 * 4096) fits its field, and the sum of two weighted words carries
+// nothing from one field into the next.
+constexpr int kFieldBits = 21;
+constexpr uint64_t kFieldMask = (uint64_t{1} << kFieldBits) - 1;
+
+inline uint64_t SpreadChannels(TPixel pixel) {
+  return uint64_t{pixel & 0xFFu} | (uint64_t{pixel & 0xFF00u} << (kFieldBits - 8)) |
+         (uint64_t{pixel & 0xFF0000u} << (2 * kFieldBits - 16));
+}
+
 // One source row interpolated across to the destination width, one plane
 // per channel, each value scaled by kWeightOne (at most 255 * 4096).
 class TAcrossRow {
@@ -51,19 +63,17 @@ class TAcrossRow {
     for (auto& plane : Planes_) plane.resize(width);
   }
 
-  void Interpolate(const TPixel* source, const std::vector<TTap>& columns) {
+  // spread holds the source row's pixels as SpreadChannels words.
+  void Interpolate(const uint64_t* spread, const std::vector<TTap>& columns) {
     uint32_t* blue = Planes_[0].data();
     uint32_t* green = Planes_[1].data();
     uint32_t* red = Planes_[2].data();
     for (size_t x = 0; x < columns.size(); ++x) {
       const TTap& tap = columns[x];
-      const TPixel nearPixel = source[tap.Near];
-      const TPixel farPixel = source[tap.Far];
-      const uint32_t farWeight = tap.FarWeight;
-      const uint32_t nearWeight = kWeightOne - farWeight;
-      blue[x] = (nearPixel & 0xFF) * nearWeight + (farPixel & 0xFF) * farWeight;
-      green[x] = ((nearPixel >> 8) & 0xFF) * nearWeight + ((farPixel >> 8) & 0xFF) * farWeight;
-      red[x] = ((nearPixel >> 16) & 0xFF) * nearWeight + ((farPixel >> 16) & 0xFF) * farWeight;
+      const uint64_t weighted = spread[tap.Near] * (kWeightOne - tap.FarWeight) + spread[tap.Far] * tap.FarWeight;
+      blue[x] = static_cast<uint32_t>(weighted & kFieldMask);
+      green[x] = static_cast<uint32_t>((weighted >> kFieldBits) & kFieldMask);
+      red[x] = static_cast<uint32_t>(weighted >> (2 * kFieldBits));
     }
   }
 
@@ -79,7 +89,10 @@ class TAcrossRow {
 class TAcrossRowCache {
  public:
   TAcrossRowCache(const TBitmap& source, const std::vector<TTap>& columns)
-      : Source_(source), Columns_(columns), Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {}
+      : Source_(source),
+        Columns_(columns),
+        Spread_(static_cast<size_t>(source.Width())),
+        Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {}
 
   const TAcrossRow& Row(int32_t y) {
     ++Clock_;
@@ -90,7 +103,9 @@ class TAcrossRowCache {
       }
     }
     const size_t slot = LastUse_[0] <= LastUse_[1] ? 0 : 1;
-    Rows_[slot].Interpolate(Source_.Row(y), Columns_);
+    const TPixel* sourceRow = Source_.Row(y);
+    for (size_t x = 0; x < Spread_.size(); ++x) Spread_[x] = SpreadChannels(sourceRow[x]);
+    Rows_[slot].Interpolate(Spread_.data(), Columns_);
     SourceRow_[slot] = y;
     LastUse_[slot] = Clock_;
     return Rows_[slot];
@@ -99,6 +114,7 @@ class TAcrossRowCache {
  private:
   const TBitmap& Source_;
   const std::vector<TTap>& Columns_;
+  std::vector<uint64_t> Spread_;
   std::array<TAcrossRow, 2> Rows_;
   std::array<int32_t, 2> SourceRow_{-1, -1};
   std::array<uint64_t, 2> LastUse_{};

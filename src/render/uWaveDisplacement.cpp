@@ -4,13 +4,53 @@
 #include <cassert>
 #include <cstring>
 
+#include "scene/uRegionMask.h"
+
 namespace qx {
 
-void TRegionMap::ResizeForOverwrite(int32_t width, int32_t height) {
-  Width_ = std::max(width, 0);
-  Height_ = std::max(height, 0);
+namespace {
+
+// Region indices of one mask row; returns the regions that occur in it, bit
+// r for region r. The mask is mostly long runs of one word: a word is
+// looked up only when it changes.
+uint32_t MapMaskRow(const TPixel* maskRow, int32_t width, int16_t* regions) {
+  if (width <= 0) return 0;
+  TPixel word = maskRow[0];
+  int32_t code = ColorToCode(word);
+  uint32_t codes = 1u << code;
+  for (int32_t x = 0; x < width; ++x) {
+    if (maskRow[x] != word) {
+      word = maskRow[x];
+      code = ColorToCode(word);
+      codes |= 1u << code;
+    }
+    regions[x] = static_cast<int16_t>(code - 1);
+  }
+  return codes >> 1;  // code c is region c - 1; code 0 is no water
+}
+
+}  // namespace
+
+// A row whose mask row equals the one above takes that row's indices.
+void TRegionMap::Build(const TBitmap& mask) {
+  Width_ = mask.Width();
+  Height_ = mask.Height();
+  const size_t width = static_cast<size_t>(Width_);
   Indices_.clear();
-  Indices_.resize(static_cast<size_t>(Width_) * static_cast<size_t>(Height_));
+  Indices_.resize(width * static_cast<size_t>(Height_));
+  RowRegions_.assign(static_cast<size_t>(Height_), 0);
+  RowRepeats_.assign(static_cast<size_t>(Height_), 0);
+  for (int32_t y = 0; y < Height_; ++y) {
+    const auto row = static_cast<size_t>(y);
+    const TPixel* maskRow = mask.Row(y);
+    if (y > 0 && width > 0 && std::memcmp(maskRow, mask.Row(y - 1), width * sizeof(TPixel)) == 0) {
+      std::memcpy(Row(y), Row(y - 1), width * sizeof(int16_t));
+      RowRegions_[row] = RowRegions_[row - 1];
+      RowRepeats_[row] = 1;
+    } else {
+      RowRegions_[row] = static_cast<uint8_t>(MapMaskRow(maskRow, Width_, Row(y)));
+    }
+  }
 }
 
 namespace {
@@ -20,8 +60,6 @@ namespace {
 // beside the picture rows), else in a 32-bit word.
 constexpr int32_t kFewOffsets = 32;
 constexpr int32_t kByteOffsets = 8;
-
-uint8_t SaturatedCount(uint32_t count) { return count > 255 ? uint8_t{255} : static_cast<uint8_t>(count); }
 
 int32_t ClampRow(int64_t row, int32_t height) {
   if (row < 0) return 0;
@@ -93,6 +131,73 @@ void SelectAllGroups(TPixel* out, const TSourceGroup* groups, int32_t groupCount
   }
 }
 
+// For every column, how many rows straight above a row hold the same region
+// index as that row, kept for a window of rows that the caller walks down:
+// Row(y) computes the rows up to y in order and keeps the last `window`.
+// A count never exceeds the map's height, so 16 bits hold it.
+class TSameAboveRows {
+ public:
+  TSameAboveRows(const TRegionMap& map, int32_t window)
+      : Map_(map), Window_(window), Counts_(static_cast<size_t>(window) * static_cast<size_t>(map.Width())) {}
+
+  // y must lie above the last computed row plus one, and within the window below it.
+  const uint16_t* Row(int32_t y) {
+    while (Computed_ < y) ComputeNext();
+    assert(y > Computed_ - Window_);
+    return Slot(y);
+  }
+
+ private:
+  uint16_t* Slot(int32_t y) {
+    return Counts_.data() + static_cast<size_t>(y % Window_) * static_cast<size_t>(Map_.Width());
+  }
+
+  void ComputeNext() {
+    const int32_t y = ++Computed_;
+    const int32_t width = Map_.Width();
+    uint16_t* counts = Slot(y);
+    if (y == 0) {
+      std::fill(counts, counts + width, uint16_t{0});
+      return;
+    }
+    const uint16_t* above = Slot(y - 1);
+    if (Map_.RepeatsRowAbove(y)) {
+      for (int32_t x = 0; x < width; ++x) counts[x] = static_cast<uint16_t>(above[x] + 1);
+      return;
+    }
+    const int16_t* row = Map_.Row(y);
+    const int16_t* rowAbove = Map_.Row(y - 1);
+    // Branch-free, so that the compiler can work on many columns at once.
+    for (int32_t x = 0; x < width; ++x) {
+      const auto same = static_cast<uint16_t>(-static_cast<int32_t>(row[x] == rowAbove[x]));
+      counts[x] = static_cast<uint16_t>((above[x] + 1) & same);
+    }
+  }
+
+  const TRegionMap& Map_;
+  const int32_t Window_;
+  int32_t Computed_ = -1;
+  std::vector<uint16_t, TNoInitAllocator<uint16_t>> Counts_;
+};
+
+// The runs of equal water region in one row of the map.
+struct TRegionRun {
+  int32_t Begin;
+  int32_t End;
+  int16_t Region;
+};
+
+void FindRegionRuns(const int16_t* row, int32_t width, std::vector<TRegionRun>& runs) {
+  runs.clear();
+  int32_t x = 0;
+  while (x < width) {
+    const int16_t region = row[x];
+    const int32_t begin = x;
+    while (x < width && row[x] == region) ++x;
+    if (region >= 0) runs.push_back({begin, x, region});
+  }
+}
+
 }  // namespace
 
 void TDisplacementPlan::Clear() {
@@ -119,20 +224,19 @@ void TDisplacementPlan::Build(const TRegionMap& map, const TColumnOffsets& offse
   // few pixels; such a mask is rendered pixel by pixel instead.
   const size_t runBudget =
       static_cast<size_t>(width) * static_cast<size_t>(height) / 8 + size_t{16} * static_cast<size_t>(height) + 64;
-  const std::vector<uint8_t> sameBelow = SameRowsBelow();
-  std::vector<uint8_t> sameAbove(static_cast<size_t>(width), 0);
+  // A pixel's column must hold its region for ShiftBound rows above and
+  // below it to be fast, so the counts are looked at ShiftBound rows ahead.
+  const int32_t largestBound = *std::max_element(ShiftBounds_.begin(), ShiftBounds_.end());
+  TSameAboveRows sameAbove(map, largestBound + 1);
+  // A fitted mask repeats most of its rows: equal rows share their runs.
+  std::vector<TRegionRun> regionRuns;
   RowStart_.reserve(static_cast<size_t>(height) + 1);
   for (int32_t d = 0; d < height; ++d) {
-    if (d > 0) {
-      const int16_t* above = map.Row(d - 1);
-      const int16_t* row = map.Row(d);
-      for (int32_t x = 0; x < width; ++x) {
-        sameAbove[static_cast<size_t>(x)] =
-            above[x] == row[x] ? SaturatedCount(sameAbove[static_cast<size_t>(x)] + 1u) : uint8_t{0};
-      }
+    if (d == 0 || !map.RepeatsRowAbove(d)) {
+      FindRegionRuns(map.Row(d), width, regionRuns);
     }
     RowStart_.push_back(Runs_.size());
-    ClassifyRow(d, sameBelow, sameAbove);
+    for (const TRegionRun& run : regionRuns) ClassifyRun(d, run.Begin, run.End, run.Region, sameAbove);
     if (Runs_.size() > runBudget) {
       Clear();
       return;
@@ -163,56 +267,54 @@ void TDisplacementPlan::PrepareOffsetBits() {
   }
 }
 
-// For every pixel, how many rows straight below it hold the same index (at most 255).
-std::vector<uint8_t> TDisplacementPlan::SameRowsBelow() const {
-  const int32_t width = Map_->Width();
-  const int32_t height = Map_->Height();
-  std::vector<uint8_t> counts(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  for (int32_t y = height - 2; y >= 0; --y) {
-    const int16_t* row = Map_->Row(y);
-    const int16_t* below = Map_->Row(y + 1);
-    uint8_t* rowCounts = counts.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    const uint8_t* belowCounts = rowCounts + width;
-    for (int32_t x = 0; x < width; ++x) {
-      rowCounts[x] = row[x] == below[x] ? SaturatedCount(belowCounts[x] + 1u) : uint8_t{0};
-    }
+// Sorts the pixels of one region run of destination row d into fast and
+// checked runs. A pixel below the top row is written by the one row its
+// offset points at, if that row holds the same region there; it is fast
+// when its column holds the region for ShiftBound rows above and below it,
+// that is when the count of same rows above, ShiftBound rows further down,
+// reaches twice ShiftBound. Pixels that no row writes join no run.
+template <class TSameAbove>
+void TDisplacementPlan::ClassifyRun(int32_t d, int32_t begin, int32_t end, int16_t region, TSameAbove& sameAbove) {
+  if (d == 0) {
+    Runs_.push_back({begin, end, region, TRunKind::Checked});
+    return;
   }
-  return counts;
-}
-
-// Sorts the water pixels of destination row d into fast and checked runs.
-// A pixel below the top row is written by the one row its offset points
-// at, if that row holds the same region there; it is fast when its column
-// holds the region for ShiftBound rows above and below it. Pixels that no
-// row writes join no run.
-void TDisplacementPlan::ClassifyRow(int32_t d, const std::vector<uint8_t>& sameBelow,
-                                    const std::vector<uint8_t>& sameAbove) {
-  const int32_t width = Map_->Width();
   const int32_t height = Map_->Height();
-  const int16_t* regions = Map_->Row(d);
-  const uint8_t* below = sameBelow.data() + static_cast<size_t>(d) * static_cast<size_t>(width);
+  const auto r = static_cast<size_t>(region);
+  const int32_t bound = ShiftBounds_[r];
+  const uint16_t* ahead = d + bound < height ? sameAbove.Row(d + bound) : nullptr;
+  const auto fastCount = static_cast<uint16_t>(2 * bound);
   enum : uint8_t { kUnwritten, kFast, kChecked };
-  auto kindAt = [&](int32_t x) -> uint8_t {
-    const int16_t q = regions[x];
-    if (q < 0) return kUnwritten;
-    if (d == 0) return kChecked;
-    const auto region = static_cast<size_t>(q);
-    const int64_t writer = int64_t{d} + (*Offsets_)[region][static_cast<size_t>(x)];
-    if (writer >= height || Map_->Row(static_cast<int32_t>(writer))[x] != q) return kUnwritten;
-    const int32_t bound = ShiftBounds_[region];
-    const bool fast = d >= bound && d + bound < height && sameAbove[static_cast<size_t>(x)] >= bound &&
-                      below[x] >= bound;
-    return fast ? kFast : kChecked;
+  auto speedAt = [&](int32_t x) -> uint8_t { return ahead != nullptr && ahead[x] >= fastCount ? kFast : kChecked; };
+  auto push = [&](int32_t from, int32_t to, uint8_t kind) {
+    if (kind != kUnwritten) Runs_.push_back({from, to, region, kind == kFast ? TRunKind::Fast : TRunKind::Checked});
   };
-  int32_t x = 0;
-  while (x < width) {
+  int32_t x = begin;
+  if (MaxOffset_[r] == 0) {
+    // Every pixel is written by its own row.
+    while (x < end) {
+      const uint8_t kind = speedAt(x);
+      const int32_t from = x;
+      do {
+        ++x;
+      } while (x < end && speedAt(x) == kind);
+      push(from, x, kind);
+    }
+    return;
+  }
+  const int32_t* offsets = (*Offsets_)[r].data();
+  auto kindAt = [&](int32_t column) -> uint8_t {
+    const int64_t writer = int64_t{d} + offsets[column];
+    if (writer >= height || Map_->Row(static_cast<int32_t>(writer))[column] != region) return kUnwritten;
+    return speedAt(column);
+  };
+  while (x < end) {
     const uint8_t kind = kindAt(x);
-    const int32_t begin = x;
-    const int16_t region = regions[x];
+    const int32_t from = x;
     do {
       ++x;
-    } while (x < width && regions[x] == region && kindAt(x) == kind);
-    if (kind != kUnwritten) Runs_.push_back({begin, x, region, kind == kFast ? TRunKind::Fast : TRunKind::Checked});
+    } while (x < end && kindAt(x) == kind);
+    push(from, x, kind);
   }
 }
 

@@ -26,8 +26,9 @@ class TRegionMap {
  public:
   static constexpr int16_t kNoWater = -1;
 
-  // Sizes the map and leaves the entries undefined, for a caller that writes them all.
-  void ResizeForOverwrite(int32_t width, int32_t height);
+  // Sizes the map to the mask; each entry is the region code of its mask
+  // word minus one.
+  void Build(const TBitmap& mask);
 
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
@@ -35,11 +36,18 @@ class TRegionMap {
   const int16_t* Row(int32_t y) const {
     return Indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(Width_);
   }
+  // Bit r set when region r occurs in row y.
+  uint32_t RegionsInRow(int32_t y) const { return RowRegions_[static_cast<size_t>(y)]; }
+  // Whether row y is known to equal row y - 1 (its mask row repeats the one
+  // above, as most rows of a fitted mask do). Rows may be equal without it.
+  bool RepeatsRowAbove(int32_t y) const { return RowRepeats_[static_cast<size_t>(y)] != 0; }
 
  private:
   int32_t Width_ = 0;
   int32_t Height_ = 0;
   std::vector<int16_t, TNoInitAllocator<int16_t>> Indices_;
+  std::vector<uint8_t> RowRegions_;
+  std::vector<uint8_t> RowRepeats_;
 };
 
 // The random row offset of every column, per region; all 0 or more.
@@ -97,8 +105,8 @@ class TDisplacementPlan {
   // How the fast runs of a region pick their source rows.
   enum class TOffsetKind : uint8_t { None, FewInBytes, FewInWords, Many };
 
-  std::vector<uint8_t> SameRowsBelow() const;
-  void ClassifyRow(int32_t d, const std::vector<uint8_t>& sameBelow, const std::vector<uint8_t>& sameAbove);
+  template <class TSameAbove>
+  void ClassifyRun(int32_t d, int32_t begin, int32_t end, int16_t region, TSameAbove& sameAbove);
   void PrepareOffsetBits();
 
   void RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -14,7 +13,6 @@
 #include "render/uRain.h"
 #include "render/uSnow.h"
 #include "scene/uQXProject.h"
-#include "scene/uRegionMask.h"
 
 namespace qx {
 
@@ -190,48 +188,14 @@ void TWaveGenerator::TakeRows() {
   }
 }
 
-namespace {
-
-// Region indices of one mask row; returns the codes that occur in it, bit c
-// for code c. The mask is mostly long runs of one word: a word is looked up
-// only when it changes.
-uint32_t MapMaskRow(const TPixel* maskRow, int32_t width, int16_t* regions) {
-  if (width <= 0) return 0;
-  TPixel word = maskRow[0];
-  int32_t code = ColorToCode(word);
-  uint32_t codes = 1u << code;
-  for (int32_t x = 0; x < width; ++x) {
-    if (maskRow[x] != word) {
-      word = maskRow[x];
-      code = ColorToCode(word);
-      codes |= 1u << code;
-    }
-    regions[x] = static_cast<int16_t>(code - 1);
-  }
-  return codes;
-}
-
-}  // namespace
-
-// A fitted mask repeats most of its rows, so a row equal to the one above
-// takes that row's regions.
 void TWaveGenerator::BuildRegionMap() {
-  const TBitmap& mask = Project_->Mask();
-  RegionMap_.ResizeForOverwrite(Width_, Height_);
+  RegionMap_.Build(Project_->Mask());
   RegionTop_.fill(kAbsentTop);
   RegionBottom_.fill(kAbsentBottom);
-  const size_t width = static_cast<size_t>(Width_);
-  uint32_t codes = 0;
   for (int32_t y = 0; y < Height_; ++y) {
-    const TPixel* maskRow = mask.Row(y);
-    int16_t* regions = RegionMap_.Row(y);
-    if (y > 0 && width > 0 && std::memcmp(maskRow, mask.Row(y - 1), width * sizeof(TPixel)) == 0) {
-      std::memcpy(regions, RegionMap_.Row(y - 1), width * sizeof(int16_t));
-    } else {
-      codes = MapMaskRow(maskRow, Width_, regions);
-    }
+    const uint32_t regions = RegionMap_.RegionsInRow(y);
     for (size_t region = 0; region < kWaveRegionCount; ++region) {
-      if ((codes & (2u << region)) == 0) continue;
+      if ((regions & (1u << region)) == 0) continue;
       RegionTop_[region] = std::min(RegionTop_[region], y);
       RegionBottom_[region] = y;
     }

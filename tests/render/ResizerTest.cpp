@@ -294,6 +294,63 @@ TEST_F(FitPictureTest, StaysWithinOneLevelOfExactInterpolation) {
   }
 }
 
+// The resampling rule written out per pixel: the 12-bit weights of each
+// axis, rounded to the nearest 4096th, the four products summed exactly and
+// rounded once, halves up.
+struct TReferenceTap {
+  int32_t Near, Far;
+  uint64_t FarWeight;
+};
+
+TReferenceTap ReferenceTap(int32_t i, int32_t count, int32_t sourceSize) {
+  const int64_t position = int64_t{i} * (sourceSize - 1);
+  const int64_t remainder = position % count;
+  const auto nearIndex = static_cast<int32_t>(position / count);
+  return {nearIndex, std::min(nearIndex + 1, sourceSize - 1), static_cast<uint64_t>((remainder * 4096 + count / 2) / count)};
+}
+
+TBitmap ReferenceResize(const TBitmap& source, int32_t width, int32_t height) {
+  TBitmap result(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    const TReferenceTap row = ReferenceTap(y, height, source.Height());
+    for (int32_t x = 0; x < width; ++x) {
+      const TReferenceTap column = ReferenceTap(x, width, source.Width());
+      TPixel pixel = 0;
+      for (int shift : {0, 8, 16}) {
+        auto channel = [&](int32_t cx, int32_t cy) { return uint64_t{(source.Pixel(cx, cy) >> shift) & 0xFF}; };
+        const uint64_t upper = channel(column.Near, row.Near) * (4096 - column.FarWeight) +
+                               channel(column.Far, row.Near) * column.FarWeight;
+        const uint64_t lower = channel(column.Near, row.Far) * (4096 - column.FarWeight) +
+                               channel(column.Far, row.Far) * column.FarWeight;
+        const uint64_t sum = upper * (4096 - row.FarWeight) + lower * row.FarWeight;
+        pixel |= static_cast<TPixel>((sum + (uint64_t{1} << 23)) >> 24) << shift;
+      }
+      result.SetPixel(x, y, pixel);
+    }
+  }
+  return result;
+}
+
+// Sizes up, down, across one axis only, by near and far factors, and to and
+// from single rows and columns, on noise with the high bytes set.
+TEST_F(FitPictureTest, ResamplesExactlyLikeThePerPixelRule) {
+  const std::vector<std::array<int32_t, 4>> sizes = {
+      {7, 5, 29, 17},     {64, 48, 240, 135}, {97, 61, 389, 233}, {300, 200, 1280, 720}, {120, 90, 41, 33},
+      {50, 50, 50, 173},  {50, 50, 173, 50},  {33, 21, 32, 22},   {1, 9, 40, 30},       {9, 1, 40, 30},
+      {2, 2, 1000, 3},    {255, 3, 256, 700}, {16, 12, 16000, 2}, {640, 480, 3, 2000},  {4096, 2, 4095, 5}};
+  std::mt19937 generator(11);
+  for (const auto& [sourceWidth, sourceHeight, width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) + " to " + std::to_string(width) +
+                 "x" + std::to_string(height));
+    std::vector<TPixel> noise(static_cast<size_t>(sourceWidth) * sourceHeight);
+    for (TPixel& pixel : noise) pixel = generator();
+    SetPicture(sourceWidth, sourceHeight, noise);
+    const TBitmap expected = ReferenceResize(Project.Picture(), width, height);
+    FitPicture(false, Project, width, height);
+    ASSERT_EQ(PixelsOf(Project.Picture()), PixelsOf(expected));
+  }
+}
+
 struct TMaskCase {
   std::string Name;
   int32_t SourceWidth, SourceHeight;

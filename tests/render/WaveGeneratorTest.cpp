@@ -24,6 +24,7 @@
 #include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uRain.h"
+#include "render/uResizer.h"
 #include "render/uSnow.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
@@ -961,6 +962,34 @@ TEST_P(RandomSceneTest, FramesMatchThePlainRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest, ::testing::Range(0, 60));
+
+// Scenes fitted to a larger screen, as the saver shows them: most mask rows
+// repeat the one above, and the shores step by several pixels at a time.
+class FittedSceneTest : public WaveGeneratorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FittedSceneTest, FramesMatchThePlainRendering) {
+  std::mt19937 random(static_cast<uint32_t>(1000 + GetParam()));
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int32_t width = uniform(8, 60);
+  const int32_t height = uniform(8, 40);
+  SetScene(width, height, [](int32_t, int32_t) { return 0; });
+  Project.Mask() = RandomMask(random, width, height, GetParam() % 2 == 0 ? 0 : 3);
+  for (int r = 0; r < kWaveRegionCount; ++r) {
+    Wave(r) = RandomWave(random);
+    Wave(r).Horizontal = 0;
+    Wave(r).Jitter = std::initializer_list<int32_t>{0, 0, 2, 5}.begin()[uniform(0, 3)];
+  }
+  FitPicture(false, Project, width * uniform(2, 5) + uniform(0, 3), height * uniform(2, 5) + uniform(0, 3));
+  SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " fitted to " +
+               std::to_string(Project.Picture().Width()) + " x " + std::to_string(Project.Picture().Height()));
+  Start();
+  for (int frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    RenderAndCompare();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FittedSceneTest, ::testing::Range(0, 16));
 
 // The scene of the benchmarks in small: all water, four vertical stripes,
 // the typical record, with and without jitter.
