@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
@@ -154,6 +157,67 @@ TEST(ImageIO, MissingFilesAndUnwritablePlacesRaise) {
     EXPECT_NE(std::string(error.what()).find(unwritable), std::string::npos) << error.what();
   }
   EXPECT_THROW(EncodeJpeg(TBitmap(), 90), EQxError);
+}
+
+// Noise does not compress: at the highest quality its JPEG outgrows the
+// encoder's first output buffer several times over. Grey noise, since
+// colour noise would be lost to chroma subsampling.
+TEST(ImageIO, JpegLargerThanTheFirstOutputBufferIsWhole) {
+  TBitmap noise(512, 512);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < noise.PixelCount(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise.Data()[i] = (state >> 24) * 0x010101u;
+  }
+  const TBytes jpeg = EncodeJpeg(noise, 100);
+  ASSERT_GT(jpeg.size(), 4u * 64 * 1024);
+  EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+  EXPECT_EQ(jpeg.back(), 0xD9);  // the end-of-image marker: nothing was lost
+  const TBitmap read = ReadImageBytes(jpeg, "noise.jpg");
+  ASSERT_EQ(read.Width(), 512);
+  ASSERT_EQ(read.Height(), 512);
+  int worst = 0;
+  for (size_t i = 0; i < read.PixelCount(); ++i) worst = std::max(worst, ChannelDistance(read.Data()[i], noise.Data()[i]));
+  EXPECT_LE(worst, 12);
+}
+
+std::string ReadErrorOf(const std::string& fileName, uint64_t maxBytes) {
+  try {
+    ReadFileBytes(fileName, maxBytes);
+  } catch (const EQxError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+// A device never ends, a FIFO may never deliver anything (opening it alone
+// blocks), a directory is no file: all are refused before they are opened.
+TEST(ImageIO, OnlyRegularFilesOfAllowedSizeAreRead) {
+  TTempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  WriteFileBytes(dir.File("ten"), TBytes(10, 7));
+  std::filesystem::create_directory(dir.File("folder"));
+  struct TCase {
+    std::string File;
+    uint64_t MaxBytes;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"/dev/zero", kMaxReadFileBytes, "Cannot read /dev/zero: not a regular file"},
+      {dir.File("fifo"), kMaxReadFileBytes, "fifo: not a regular file"},
+      {dir.File("folder"), kMaxReadFileBytes, "folder: not a regular file (a directory)"},
+      {dir.File("ten"), 9, "ten: larger than 9 bytes, the most allowed for it"},
+      {dir.File("missing"), kMaxReadFileBytes, "Cannot open " + dir.File("missing")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string error = ReadErrorOf(c.File, c.MaxBytes);
+    EXPECT_NE(error.find(c.Expected), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("ten"), 10), TBytes(10, 7));
+  // A picture file is refused beyond its own cap, without being read.
+  std::filesystem::resize_file(dir.File("ten"), kMaxImageFileBytes + 1);
+  EXPECT_NE(ErrorOf(dir.File("ten")).find("larger than"), std::string::npos) << ErrorOf(dir.File("ten"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "QxsceneRunner.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
@@ -202,6 +204,34 @@ TEST_F(Qxscene, MaskWithoutWaterIsAllowedWithAWarning) {
   EXPECT_EQ(InfoJson("dry.qxp")["Mask"]["RegionPixels"], json({0, 0, 0, 0}));
 }
 
+TEST_F(Qxscene, DescriptionThatIsNotARegularFileIsRefused) {
+  const TToolRun run = Run({"build", "/dev/zero", "-o", "scene.qxp"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(Contains(run.Err, "Cannot read /dev/zero: not a regular file")) << run.Err;
+}
+
+// Texts of a scene reach the terminal with their controls escaped; the JSON
+// listing carries them exactly, as valid JSON.
+TEST_F(Qxscene, InfoEscapesControlCharactersInTextOutput) {
+  const std::string title = "\x1b]0;owned\x07\x1b[2JLake";
+  const std::string description = "First\x1b[31m line\r\nSecond\rline";
+  Build(SmallDescription({{"Title", title},
+                          {"Description", description},
+                          {"Sounds", {Sound("a\x1b[1mb.wav", "Loop", 0, 0)}}}),
+        "scene.qxp");
+  const TToolRun text = Run({"info", "scene.qxp"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_TRUE(std::none_of(text.Out.begin(), text.Out.end(),
+                           [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; }))
+      << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "Title:        \\x1b]0;owned\\x07\\x1b[2JLake\n")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "Description:  First\\x1b[31m line\n              Second\\x0dline\n")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "slot 0: a\\x1b[1mb.wav")) << text.Out;
+  const json info = InfoJson("scene.qxp");
+  EXPECT_EQ(info["Title"], title);
+  EXPECT_EQ(info["Description"], description);
+}
+
 bool HoldsBytes(const TBytes& haystack, const TBytes& needle) {
   return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
@@ -259,6 +289,7 @@ class QxsceneBuildError : public Qxscene, public ::testing::WithParamInterface<T
     WritePngFile(small, Dir.File("small-mask.png"));
     WriteFileBytes(Dir.File("mask.jpg"), EncodeJpeg(test::SmallMask(), 100));
     WriteFileBytes(Dir.File("picture.gif"), {'G', 'I', 'F', '8', '9', 'a', 0, 0});
+    ASSERT_EQ(mkfifo(Dir.File("fifo.png").c_str(), 0600), 0);
   }
 };
 
@@ -307,7 +338,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Waves[0].Amplitude: 4294967296 is outside"},
         TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is outside 1..100"},
         TBuildError{"MissingMask", R"({"Picture": "picture.png"})", "\"Mask\" is missing"},
-        TBuildError{"EmptyDescription", "", "scene.json: not valid JSON"}),
+        TBuildError{"EmptyDescription", "", "scene.json: not valid JSON"},
+        TBuildError{"PictureFromADevice", With({{"Picture", "/dev/zero"}}), "Cannot read /dev/zero: not a regular file"},
+        TBuildError{"MaskFromADevice", With({{"Mask", "/dev/zero"}}), "Cannot read /dev/zero: not a regular file"},
+        TBuildError{"PictureFromAFifo", With({{"Picture", "fifo.png"}}), "fifo.png: not a regular file"},
+        TBuildError{"MaskIsADirectory", With({{"Mask", "."}}), "not a regular file (a directory)"},
+        TBuildError{"DeeplyNestedValue",
+                    "{\"Picture\": \"picture.png\", \"Mask\": \"mask.png\", \"Title\": " +
+                        std::string(60000, '[') + std::string(60000, ']') + "}",
+                    "scene.json: values are nested deeper than 32 levels"},
+        TBuildError{"DuplicateKey", R"({"Picture": "picture.png", "Mask": "mask.png", "Picture": "other.png"})",
+                    "scene.json: the field \"Picture\" is given twice in the top level"}),
     [](const ::testing::TestParamInfo<TBuildError>& info) { return std::string(info.param.Name); });
 
 // ---- pack, extract, info on programs ---------------------------------------

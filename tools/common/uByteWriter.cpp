@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "common/uErrors.h"
 
@@ -37,13 +39,44 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 }
 }  // namespace
 
-TBytes ReadFileBytes(const std::string& fileName) {
+namespace {
+
+[[noreturn]] void RaiseTooLarge(const std::string& fileName, uint64_t maxBytes) {
+  throw EQxError("Cannot read " + fileName + ": larger than " + std::to_string(maxBytes) +
+                 " bytes, the most allowed for it");
+}
+
+// The file's size, after making sure it is a regular file (looked at before
+// it is opened, since opening a FIFO would already block).
+uint64_t RegularFileSize(const std::string& fileName, uint64_t maxBytes) {
+  std::error_code error;
+  const auto status = std::filesystem::status(fileName, error);
+  if (error) throw EQxError("Cannot open " + fileName + ": " + error.message());
+  if (!std::filesystem::is_regular_file(status)) {
+    throw EQxError("Cannot read " + fileName + ": not a regular file" +
+                   (std::filesystem::is_directory(status) ? " (a directory)" : ""));
+  }
+  const uint64_t size = std::filesystem::file_size(fileName, error);
+  if (error) throw EQxError("Cannot read " + fileName + ": " + error.message());
+  if (size > maxBytes) RaiseTooLarge(fileName, maxBytes);
+  return size;
+}
+
+}  // namespace
+
+TBytes ReadFileBytes(const std::string& fileName, uint64_t maxBytes) {
+  const uint64_t size = RegularFileSize(fileName, maxBytes);
   TFileHandle file(std::fopen(fileName.c_str(), "rb"));
   if (!file) RaiseFileError("Cannot open", fileName);
   TBytes bytes;
+  bytes.reserve(static_cast<size_t>(size));
   uint8_t block[65536];
   size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.insert(bytes.end(), block, block + got);
+  while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) {
+    // The file may have grown since its size was looked at.
+    if (bytes.size() + got > maxBytes) RaiseTooLarge(fileName, maxBytes);
+    bytes.insert(bytes.end(), block, block + got);
+  }
   if (std::ferror(file.get())) RaiseFileError("Cannot read", fileName);
   return bytes;
 }

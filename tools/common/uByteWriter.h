@@ -34,8 +34,14 @@ class TByteWriter {
   TBytes Bytes_;
 };
 
+// The largest file ReadFileBytes reads unless told less: nothing that a
+// package, a project file or a picture in one can hold is larger.
+constexpr uint64_t kMaxReadFileBytes = 0x7FFFFFFF;
+
 // Whole-file helpers; both raise EQxError naming the file on failure.
-TBytes ReadFileBytes(const std::string& fileName);
+// Only a regular file of at most maxBytes is read: a device such as
+// /dev/zero would never end and a FIFO might never start.
+TBytes ReadFileBytes(const std::string& fileName, uint64_t maxBytes = kMaxReadFileBytes);
 void WriteFileBytes(const std::string& fileName, const TBytes& bytes);
 
 }  // namespace qx

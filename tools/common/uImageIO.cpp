@@ -6,6 +6,7 @@
 #include <cstring>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "common/uErrors.h"
@@ -14,11 +15,6 @@
 namespace qx {
 
 namespace {
-
-bool IsPng(const TBytes& bytes) {
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
-}
 
 bool IsJpeg(const TBytes& bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
@@ -35,7 +31,13 @@ TBitmap DecodePng(const TBytes& bytes, const std::string& fileName) {
   }
   // BGRA in memory is the scene bitmap's word layout on a little-endian machine.
   image.format = PNG_FORMAT_BGRA;
-  TBitmap bitmap(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+  TBitmap bitmap;
+  try {
+    bitmap.SetSizeForOverwrite(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+  } catch (...) {
+    png_image_free(&image);
+    throw;
+  }
   if (!png_image_finish_read(&image, nullptr, bitmap.Data(), 0, nullptr)) {
     throw EQxError("Cannot read PNG " + fileName + ": " + image.message);
   }
@@ -43,63 +45,114 @@ TBitmap DecodePng(const TBytes& bytes, const std::string& fileName) {
   return bitmap;
 }
 
-struct TJpegEncodeError {
-  jpeg_error_mgr Manager;
+// All libjpeg state of one encoding pass, with the growing output buffer.
+// Plain C data only, owned by the C++ caller, so that the frame calling
+// setjmp holds nothing a longjmp could clobber or skip the destructor of.
+struct TEncodeState {
+  jpeg_compress_struct Info;
+  jpeg_error_mgr ErrorManager;
   std::jmp_buf Jump;
   char Message[JMSG_LENGTH_MAX];
+  jpeg_destination_mgr Destination;
+  unsigned char* Buffer;  // malloc'd; the caller frees it
+  size_t Capacity;
+  size_t Size;            // bytes of Buffer in use once the pass is done
 };
 
-void ExitEncode(j_common_ptr info) {
-  auto* error = reinterpret_cast<TJpegEncodeError*>(info->err);
-  info->err->format_message(info, error->Message);
-  std::longjmp(error->Jump, 1);
+constexpr size_t kFirstOutputCapacity = 64 * 1024;
+
+TEncodeState* StateOf(j_common_ptr info) { return static_cast<TEncodeState*>(info->client_data); }
+
+[[noreturn]] void JumpOnEncodeError(j_common_ptr info) {
+  TEncodeState* state = StateOf(info);
+  info->err->format_message(info, state->Message);
+  std::longjmp(state->Jump, 1);
 }
 
-// Plain C data only in this frame: longjmp must not cross C++ destructors.
-bool CompressRows(const uint8_t* rgb, int32_t width, int32_t height, const TJpegOptions* options, unsigned char** out,
-                  unsigned long* outSize, TJpegEncodeError* error) {
-  jpeg_compress_struct info;
-  info.err = jpeg_std_error(&error->Manager);
-  error->Manager.error_exit = ExitEncode;
-  if (setjmp(error->Jump)) {
-    jpeg_destroy_compress(&info);
+// Gives libjpeg room from `used` on, growing the buffer when it is full.
+// A failed allocation is a libjpeg error, so it ends in the setjmp frame.
+void OfferRoom(j_compress_ptr info, size_t used) {
+  TEncodeState* state = StateOf(reinterpret_cast<j_common_ptr>(info));
+  if (used == state->Capacity) {
+    const size_t capacity = state->Capacity == 0 ? kFirstOutputCapacity : state->Capacity * 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(state->Buffer, capacity));
+    if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    state->Buffer = grown;
+    state->Capacity = capacity;
+  }
+  info->dest->next_output_byte = state->Buffer + used;
+  info->dest->free_in_buffer = state->Capacity - used;
+}
+
+void StartDestination(j_compress_ptr info) { OfferRoom(info, 0); }
+
+boolean GrowDestination(j_compress_ptr info) {
+  // libjpeg calls this only when the whole buffer is full.
+  OfferRoom(info, StateOf(reinterpret_cast<j_common_ptr>(info))->Capacity);
+  return TRUE;
+}
+
+void FinishDestination(j_compress_ptr info) {
+  TEncodeState* state = StateOf(reinterpret_cast<j_common_ptr>(info));
+  state->Size = state->Capacity - info->dest->free_in_buffer;
+}
+
+// Returns true when the pass finished; on false, state->Message says why.
+bool CompressRows(TEncodeState* state, const uint8_t* rgb, int32_t width, int32_t height,
+                  const TJpegOptions* options) {
+  if (setjmp(state->Jump)) {
+    jpeg_destroy_compress(&state->Info);
     return false;
   }
-  jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, out, outSize);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, options->Quality, TRUE);
-  if (options->Grey) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-  if (options->Progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(info.next_scanline) * width * 3);
-    jpeg_write_scanlines(&info, &row, 1);
+  state->Info.err = jpeg_std_error(&state->ErrorManager);
+  state->ErrorManager.error_exit = JumpOnEncodeError;
+  state->Info.client_data = state;  // kept by jpeg_create_compress
+  jpeg_create_compress(&state->Info);
+  state->Destination.init_destination = StartDestination;
+  state->Destination.empty_output_buffer = GrowDestination;
+  state->Destination.term_destination = FinishDestination;
+  state->Info.dest = &state->Destination;
+  state->Info.image_width = static_cast<JDIMENSION>(width);
+  state->Info.image_height = static_cast<JDIMENSION>(height);
+  state->Info.input_components = 3;
+  state->Info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&state->Info);
+  jpeg_set_quality(&state->Info, options->Quality, TRUE);
+  if (options->Grey) jpeg_set_colorspace(&state->Info, JCS_GRAYSCALE);
+  if (options->Progressive) jpeg_simple_progression(&state->Info);
+  jpeg_start_compress(&state->Info, TRUE);
+  while (state->Info.next_scanline < state->Info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(state->Info.next_scanline) * width * 3);
+    jpeg_write_scanlines(&state->Info, &row, 1);
   }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
+  jpeg_finish_compress(&state->Info);
+  jpeg_destroy_compress(&state->Info);
   return true;
 }
 
 }  // namespace
 
-TBitmap ReadImageFile(const std::string& fileName) {
-  TBytes bytes = ReadFileBytes(fileName);
-  if (IsPng(bytes)) return DecodePng(bytes, fileName);
-  if (!IsJpeg(bytes)) throw EQxError(fileName + " is neither a JPEG nor a PNG picture");
+bool IsPngData(const TBytes& bytes) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
+TBitmap ReadImageBytes(const TBytes& bytes, const std::string& name) {
+  if (IsPngData(bytes)) return DecodePng(bytes, name);
+  if (!IsJpeg(bytes)) throw EQxError(name + " is neither a JPEG nor a PNG picture");
   TBitmap bitmap;
   try {
     TJpegImage jpeg;
-    jpeg.LoadFromBytes(std::move(bytes));
+    jpeg.LoadFromBytes(bytes);
     jpeg.DrawInto(bitmap);
   } catch (const EQxError& error) {
-    throw EQxError("Cannot read JPEG " + fileName + ": " + error.what());
+    throw EQxError("Cannot read JPEG " + name + ": " + error.what());
   }
   return bitmap;
+}
+
+TBitmap ReadImageFile(const std::string& fileName) {
+  return ReadImageBytes(ReadFileBytes(fileName, kMaxImageFileBytes), fileName);
 }
 
 void WritePngFile(const TBitmap& bitmap, const std::string& fileName) {
@@ -130,14 +183,12 @@ TBytes EncodeJpeg(const TBitmap& bitmap, const TJpegOptions& options) {
     rgb[i * 3 + 1] = static_cast<uint8_t>(pixel >> 8);
     rgb[i * 3 + 2] = static_cast<uint8_t>(pixel);
   }
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  TJpegEncodeError error{};
-  const bool encoded = CompressRows(rgb.data(), bitmap.Width(), bitmap.Height(), &options, &out, &outSize, &error);
+  TEncodeState state{};
+  const bool encoded = CompressRows(&state, rgb.data(), bitmap.Width(), bitmap.Height(), &options);
   TBytes bytes;
-  if (encoded) bytes.assign(out, out + outSize);
-  std::free(out);
-  if (!encoded) throw EQxError(std::string("JPEG encoding failed: ") + error.Message);
+  if (encoded) bytes.assign(state.Buffer, state.Buffer + state.Size);
+  std::free(state.Buffer);
+  if (!encoded) throw EQxError(std::string("JPEG encoding failed: ") + state.Message);
   return bytes;
 }
 

@@ -15,7 +15,8 @@ constexpr const char* kUsage =
     "Loads FILE, a project file or a program with a scene package, with the\n"
     "engine's own loader and lists title, description, picture, thumbnail and\n"
     "mask sizes, the four wave records, the weather record and the used sound\n"
-    "slots; for a program also the package's position and entry sizes.\n"
+    "slots; for a program also the package's position, its entry count and\n"
+    "the sizes of entries 0 to 9, all that the engine reads.\n"
     "\n"
     "  --json   print the same as one JSON object; the wave, weather and sound\n"
     "           objects use the field names of the scene description\n";
@@ -24,7 +25,7 @@ int Run(TArguments& arguments) {
   const bool json = arguments.TakeFlag("--json");
   const std::string file = ExpectPositionals(arguments, 1, "one FILE")[0];
   TStderrMessageBox messageBox;
-  const TLoadedScene scene = LoadScene(file, messageBox);
+  const TLoadedScene scene = LoadScene(file, messageBox, kEngineEntryCount);
   if (json) {
     std::printf("%s\n", SceneInfoJson(file, scene).dump(2, ' ', false, TJson::error_handler_t::replace).c_str());
   } else {

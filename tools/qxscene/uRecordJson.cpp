@@ -27,9 +27,17 @@ void RequireObject(const TJson& object, const std::string& where) {
 }  // namespace
 
 std::string Shown(const TJson& value) {
-  std::string text = value.dump(-1, ' ', false, TJson::error_handler_t::replace);
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
+  constexpr size_t kShownLength = 60;
+  // Lists and objects are described, not dumped: they may be large.
+  if (value.is_array()) return "a list of " + std::to_string(value.size()) + (value.size() == 1 ? " value" : " values");
+  if (value.is_object()) return "an object of " + std::to_string(value.size()) + (value.size() == 1 ? " field" : " fields");
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() > kShownLength) {
+      return TJson(text.substr(0, kShownLength - 3)).dump(-1, ' ', false, TJson::error_handler_t::replace) + "...";
+    }
+  }
+  return value.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
 void RequireKnownKeys(const TJson& object, std::initializer_list<const char*> keys, const std::string& where) {

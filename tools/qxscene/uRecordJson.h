@@ -36,7 +36,9 @@ int32_t IntMember(const TJson& object, const std::string& key, const std::string
                   int64_t min = INT32_MIN, int64_t max = INT32_MAX);
 // The keys allowed in an object; any other key raises EQxError.
 void RequireKnownKeys(const TJson& object, std::initializer_list<const char*> keys, const std::string& where);
-// A short rendering of a JSON value for error messages.
+// A short rendering of a JSON value for error messages: a number, true,
+// false or a text (cut after 57 characters) as JSON; a list or an object by
+// its size alone.
 std::string Shown(const TJson& value);
 
 }  // namespace qx::tool

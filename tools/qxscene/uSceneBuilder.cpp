@@ -13,11 +13,6 @@ namespace qx::tool {
 
 namespace {
 
-bool IsPngFile(const TBytes& bytes) {
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
-}
-
 struct TPicture {
   TBitmap Pixels;
   TBytes Jpeg;
@@ -29,7 +24,7 @@ struct TPicture {
 TPicture ReadPicture(const TSceneDescription& description) {
   const std::string name = description.Picture.string();
   TPicture picture;
-  TBytes bytes = ReadFileBytes(name);
+  TBytes bytes = ReadFileBytes(name, kMaxImageFileBytes);
   if (IsBaselineJpeg(bytes)) {
     try {
       TJpegImage jpeg;
@@ -42,7 +37,7 @@ TPicture ReadPicture(const TSceneDescription& description) {
     picture.Kept = true;
     return picture;
   }
-  picture.Pixels = ReadImageFile(name);
+  picture.Pixels = ReadImageBytes(bytes, name);
   if (picture.Pixels.Empty()) throw EQxError("Picture " + name + " has no pixels");
   picture.Jpeg = EncodeJpeg(picture.Pixels, description.JpegQuality);
   return picture;
@@ -50,10 +45,11 @@ TPicture ReadPicture(const TSceneDescription& description) {
 
 TBitmap ReadMask(const TSceneDescription& description, const TBitmap& picture) {
   const std::string name = description.Mask.string();
-  if (!IsPngFile(ReadFileBytes(name))) {
+  const TBytes bytes = ReadFileBytes(name, kMaxImageFileBytes);
+  if (!IsPngData(bytes)) {
     throw EQxError("Mask " + name + " is not a PNG; a mask needs exact colours, which JPEG cannot keep");
   }
-  TBitmap mask = ReadImageFile(name);
+  TBitmap mask = ReadImageBytes(bytes, name);
   if (mask.Width() != picture.Width() || mask.Height() != picture.Height()) {
     throw EQxError("Mask " + name + " is " + std::to_string(mask.Width()) + " x " + std::to_string(mask.Height()) +
                    " pixels, but the picture " + description.Picture.string() + " is " +

@@ -4,6 +4,7 @@
 #include "uByteWriter.h"
 #include "uDemoScene.h"
 #include "uRecordJson.h"
+#include "uStrictJson.h"
 
 namespace qx::tool {
 
@@ -43,13 +44,6 @@ std::vector<TSoundSlot> ReadSounds(const TJson& object) {
   return sounds;
 }
 
-// nlohmann's messages begin with "[json.exception.parse_error.101] "; the
-// rest ("parse error at line 3, column 5: ...") is what a user needs.
-std::string WithoutExceptionTag(const std::string& message) {
-  const size_t close = message.find("] ");
-  return message.rfind("[json.exception", 0) == 0 && close != std::string::npos ? message.substr(close + 2) : message;
-}
-
 TSceneDescription FromJson(const TJson& root, const std::filesystem::path& baseDir) {
   if (!root.is_object()) throw EQxError("the description must be a JSON object, not " + Shown(root));
   RequireKnownKeys(root,
@@ -75,21 +69,15 @@ TSceneDescription FromJson(const TJson& root, const std::filesystem::path& baseD
 
 TSceneDescription ParseSceneDescription(const std::string& text, const std::filesystem::path& baseDir,
                                         const std::string& fileName) {
-  TJson root;
   try {
-    root = TJson::parse(text);
-  } catch (const TJson::parse_error& error) {
-    throw EQxError(fileName + ": not valid JSON: " + WithoutExceptionTag(error.what()));
-  }
-  try {
-    return FromJson(root, baseDir);
+    return FromJson(ParseStrictJson(text), baseDir);
   } catch (const EQxError& error) {
     throw EQxError(fileName + ": " + error.what());
   }
 }
 
 TSceneDescription ReadSceneDescription(const std::string& fileName) {
-  const TBytes bytes = ReadFileBytes(fileName);
+  const TBytes bytes = ReadFileBytes(fileName, kMaxDescriptionBytes);
   const std::string text(bytes.begin(), bytes.end());
   return ParseSceneDescription(text, std::filesystem::path(fileName).parent_path(), fileName);
 }

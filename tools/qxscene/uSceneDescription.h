@@ -2,6 +2,7 @@
 // The JSON scene description that `qxscene build` turns into a project
 // file. The format is documented in tools/qxscene/README.md.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,11 +22,16 @@ struct TSceneDescription {
   std::vector<TSoundSlot> Sounds; // 0 to 8 used slots, slot 0 first
 };
 
+// A description is a few hundred bytes of text; far more is not one.
+constexpr uint64_t kMaxDescriptionBytes = 1024 * 1024;
+
 // Reads and checks a description file. Raises EQxError beginning with the
-// file name; a JSON syntax error names its line and column.
+// file name; a JSON syntax error names its line and column, and duplicate
+// keys and values nested deeper than kMaxJsonDepth are refused.
 TSceneDescription ReadSceneDescription(const std::string& fileName);
 
-// The same from text; baseDir resolves the picture and mask paths.
+// The same from text; baseDir resolves the picture and mask paths, and
+// fileName begins the messages. Reads no file.
 TSceneDescription ParseSceneDescription(const std::string& text, const std::filesystem::path& baseDir,
                                         const std::string& fileName);
 

@@ -1,41 +1,15 @@
 #include "uSceneFile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "common/uErrors.h"
 #include "scene/uCommonConst.h"
 #include "scene/uProjectExtractor.h"
+#include "uScratchDir.h"
 
 namespace qx::tool {
-
-void TStderrMessageBox::Show(const std::string& title, const std::string& text, TMessageIcon) {
-  std::string shown = text;
-  for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.replace(at, 2, ": ");
-  std::fprintf(stderr, "%s: %s\n", title.c_str(), shown.c_str());
-}
-
-TScratchDir::TScratchDir() {
-  std::random_device entropy;
-  const auto base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = base / ("qxscene-" + std::to_string(entropy()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) {
-      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
-      Path_ = candidate;
-      return;
-    }
-  }
-  throw EQxError("cannot create a scratch directory in " + base.string());
-}
-
-TScratchDir::~TScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Path_, ignored);
-}
 
 namespace {
 
@@ -67,25 +41,32 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
 
 }  // namespace
 
-TSceneFileKind DetectSceneFile(const std::string& fileName) {
+TSceneFileLocation LocateSceneFile(const std::string& fileName) {
   if (!std::filesystem::is_regular_file(fileName)) throw EQxError(fileName + ": no such file");
-  if (StartsWithSignature(fileName)) return TSceneFileKind::ProjectFile;
-  int32_t headerOffset = 0, entryCount = 0;
-  if (FindPackage(fileName, headerOffset, entryCount)) return TSceneFileKind::PackedProgram;
-  throw EQxError(fileName + " is neither a project file (it does not begin with \"" + std::string(ProjectSignature) +
-                 "\") nor a program with a scene package");
+  TSceneFileLocation location;
+  if (StartsWithSignature(fileName)) return location;
+  if (!FindPackage(fileName, location.HeaderOffset, location.EntryCount)) {
+    throw EQxError(fileName + " is neither a project file (it does not begin with \"" +
+                   std::string(ProjectSignature) + "\") nor a program with a scene package");
+  }
+  location.Kind = TSceneFileKind::PackedProgram;
+  return location;
 }
 
-TPackageLayout ReadPackageLayout(const std::string& fileName) {
+TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLocation& location, int32_t maxEntries) {
   TPackageLayout layout;
-  if (!FindPackage(fileName, layout.HeaderOffset, layout.EntryCount)) {
-    throw EQxError(fileName + " holds no scene package");
-  }
+  layout.HeaderOffset = location.HeaderOffset;
+  layout.EntryCount = location.EntryCount;
   layout.MarkerOffset = layout.HeaderOffset - static_cast<int64_t>(kPackageMarkerLength);
+  if (layout.EntryCount < 0) {
+    layout.Problem = "the package stores a negative entry count (" + std::to_string(layout.EntryCount) + ")";
+    return layout;
+  }
   const int64_t fileSize = FileSizeOf(fileName);
   std::ifstream file(fileName, std::ios::binary);
   int64_t position = int64_t{layout.HeaderOffset} + 4;
-  for (int32_t k = 0; k < layout.EntryCount; ++k) {
+  const int32_t walked = std::min(layout.EntryCount, std::max(maxEntries, 0));
+  for (int32_t k = 0; k < walked; ++k) {
     TPackageEntry entry;
     if (!ReadInt32At(file, position, entry.Size)) {
       layout.Problem = "the package stores " + std::to_string(layout.EntryCount) + " entries, but the file ends after " +
@@ -97,7 +78,7 @@ TPackageLayout ReadPackageLayout(const std::string& fileName) {
       break;
     }
     entry.Offset = position + 4;
-    entry.Present = std::min<int64_t>(entry.Size, fileSize - entry.Offset);
+    entry.Present = std::clamp<int64_t>(fileSize - entry.Offset, 0, entry.Size);
     layout.Entries.push_back(entry);
     if (entry.Present < entry.Size) {
       layout.Problem = "entry " + std::to_string(k) + " is cut short: " + std::to_string(entry.Present) + " of " +
@@ -109,26 +90,30 @@ TPackageLayout ReadPackageLayout(const std::string& fileName) {
   return layout;
 }
 
-TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox) {
+TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox, int32_t listedEntries) {
   TLoadedScene scene;
-  scene.Kind = DetectSceneFile(fileName);
+  const TSceneFileLocation location = LocateSceneFile(fileName);
+  scene.Kind = location.Kind;
   scene.FileSize = FileSizeOf(fileName);
-  scene.Project = std::make_unique<TProject>(messageBox);
   if (scene.Kind == TSceneFileKind::ProjectFile) {
+    scene.Project = std::make_unique<TProject>(messageBox);
     if (!scene.Project->LoadFromFile(fileName)) throw EQxError(fileName + ": the engine cannot load this project file");
     return scene;
   }
-  scene.Package = ReadPackageLayout(fileName);
+  scene.Package = ReadPackageLayout(fileName, location, std::max(listedEntries, 1));
   if (scene.Package.Entries.empty()) {
     throw EQxError(fileName + ": the scene package holds no project file" +
                    (scene.Package.Problem.empty() ? "" : " (" + scene.Package.Problem + ")"));
   }
+  // The engine's messages name the file it loads; that is the scratch copy,
+  // which is gone by the time anyone reads them.
   const TScratchDir scratch;
   const std::string project = scratch.File("project.qxp");
-  ExtractPackage(fileName, {project});
-  if (!scene.Project->LoadFromFile(project)) {
-    throw EQxError(fileName + ": the engine cannot load the project file in its package (entry 0)");
-  }
+  scene.MessageBox =
+      std::make_unique<TRenamingMessageBox>(messageBox, project, fileName + " (entry 0 of its scene package)");
+  scene.Project = std::make_unique<TProject>(*scene.MessageBox);
+  ExtractPackage(fileName, location.HeaderOffset, {project});
+  if (!scene.Project->LoadFromFile(project)) throw EQxError(fileName + ": the engine cannot load the project file in its package (entry 0)");
   return scene;
 }
 

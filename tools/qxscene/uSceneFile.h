@@ -3,35 +3,35 @@
 // scene package appended. The scene is always loaded through the engine's
 // own loader, so the tool sees exactly what the saver would.
 
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/uMessageBox.h"
 #include "scene/uQXProject.h"
+#include "uToolMessageBox.h"
 
 namespace qx::tool {
 
-// Shows the engine's messages on stderr ("Error: File: ...").
-class TStderrMessageBox : public IMessageBox {
- public:
-  void Show(const std::string& title, const std::string& text, TMessageIcon icon) override;
+// The entries the engine reads: 0 the project file, 1 (read past), and one
+// sound for each of the eight slots, 2 to 9. A package may claim millions
+// more; the tool walks no further than it is asked to.
+constexpr int32_t kEngineEntryCount = 10;
+
+enum class TSceneFileKind { ProjectFile, PackedProgram };
+
+// What a file is, found with one look at its signature and, for a program,
+// one scan for the package. Everything after works from this.
+struct TSceneFileLocation {
+  TSceneFileKind Kind = TSceneFileKind::ProjectFile;
+  int32_t HeaderOffset = 0;  // for a packed program: just past the marker
+  int32_t EntryCount = 0;    // as stored, for a packed program
 };
 
-// A fresh private directory, removed with its contents when the object goes.
-class TScratchDir {
- public:
-  TScratchDir();
-  ~TScratchDir();
-  TScratchDir(const TScratchDir&) = delete;
-  TScratchDir& operator=(const TScratchDir&) = delete;
-  std::string File(const std::string& name) const { return (Path_ / name).string(); }
-
- private:
-  std::filesystem::path Path_;
-};
+// Raises EQxError naming the file when it is neither or cannot be read.
+TSceneFileLocation LocateSceneFile(const std::string& fileName);
 
 struct TPackageEntry {
   int64_t Offset = 0;  // of the entry's bytes, in the file
@@ -39,33 +39,35 @@ struct TPackageEntry {
   int64_t Present = 0; // bytes of it before the end of the file
 };
 
-// The package of a program file, walked entry by entry.
+// The first entries of a package, walked entry by entry.
 struct TPackageLayout {
   int64_t MarkerOffset = 0;  // where the stored marker begins
   int32_t HeaderOffset = 0;  // just past the marker: the entry count
   int32_t EntryCount = 0;    // as stored
-  std::vector<TPackageEntry> Entries;  // those the file reaches, at most EntryCount
+  std::vector<TPackageEntry> Entries;  // those walked: at most the limit asked for and EntryCount
   std::string Problem;       // empty, or what stopped the walk early
+
+  // Entries the package claims beyond those walked, when nothing stopped the walk.
+  int64_t UnwalkedEntries() const {
+    return Problem.empty() ? std::max<int64_t>(int64_t{EntryCount} - static_cast<int64_t>(Entries.size()), 0) : 0;
+  }
 };
 
-enum class TSceneFileKind { ProjectFile, PackedProgram };
-
-// Tells the two apart by the project signature and the package marker;
-// raises EQxError naming the file when it is neither or cannot be read.
-TSceneFileKind DetectSceneFile(const std::string& fileName);
-
-// Raises EQxError when the file holds no package.
-TPackageLayout ReadPackageLayout(const std::string& fileName);
+// Walks the sizes of at most maxEntries entries of the package found at
+// location (a packed program's).
+TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLocation& location, int32_t maxEntries);
 
 // The scene of a project file or a packed program, loaded by TProject.
-// Raises EQxError (the loader's own message has gone to the message box).
+// Raises EQxError (the loader's own message has gone to the message box,
+// naming the program and its entry 0 for a packed program).
 struct TLoadedScene {
   TSceneFileKind Kind = TSceneFileKind::ProjectFile;
   int64_t FileSize = 0;
-  TPackageLayout Package;  // for a packed program
+  TPackageLayout Package;  // for a packed program: at most listedEntries entries
+  std::unique_ptr<IMessageBox> MessageBox;  // the project's, for a packed program
   std::unique_ptr<TProject> Project;
 };
-TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox);
+TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox, int32_t listedEntries = 1);
 
 // The names `qxscene extract` gives the entries: project.qxp, entry1.bin,
 // sound2.wav, sound3.wav, ...

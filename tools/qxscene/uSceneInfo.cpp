@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "scene/uRegionMask.h"
+#include "uPrintableText.h"
 
 namespace qx::tool {
 
@@ -31,15 +32,17 @@ const char* WeatherName(int32_t kind) {
   }
 }
 
-// Continuation lines of a multi-line text, indented under the first.
+// A multi-line text made printable, its continuation lines indented under
+// the first. CR LF and LF break lines; every other control is escaped.
 std::string Indented(const std::string& text, const std::string& indent) {
   std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
-    if (text[i] == '\n') result += indent;
+  size_t lineStart = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', lineStart)) {
+    const size_t lineEnd = at > lineStart && text[at - 1] == '\r' ? at - 1 : at;
+    result += PrintableText(std::string_view(text).substr(lineStart, lineEnd - lineStart)) + "\n" + indent;
+    lineStart = at + 1;
   }
-  return result;
+  return result + PrintableText(std::string_view(text).substr(lineStart));
 }
 
 const char* OnOff(uint8_t flag) { return flag ? "on" : "off"; }
@@ -57,6 +60,10 @@ void PrintPackage(std::ostream& out, const TPackageLayout& package) {
     const TPackageEntry& entry = package.Entries[k];
     out << "  entry " << k << ": " << entry.Size << " bytes at byte " << entry.Offset << " ("
         << (k == 0 ? "project file" : k == 1 ? "not used by the engine" : "sound") << ")\n";
+  }
+  if (const int64_t unlisted = package.UnwalkedEntries(); unlisted > 0) {
+    out << "  " << unlisted << " further entries (" << package.Entries.size() << " to " << package.EntryCount - 1
+        << ") not listed: the engine reads entries 0 to " << kEngineEntryCount - 1 << " only\n";
   }
   if (!package.Problem.empty()) out << "  warning: " << package.Problem << "\n";
 }
@@ -92,6 +99,7 @@ TJson SceneInfoJson(const std::string& fileName, const TLoadedScene& scene) {
     package["EntryCount"] = scene.Package.EntryCount;
     package["EntrySizes"] = TJson::array();
     for (const TPackageEntry& entry : scene.Package.Entries) package["EntrySizes"].push_back(entry.Size);
+    if (const int64_t unlisted = scene.Package.UnwalkedEntries(); unlisted > 0) package["UnlistedEntries"] = unlisted;
     if (!scene.Package.Problem.empty()) package["Problem"] = scene.Package.Problem;
     info["Package"] = package;
   }
@@ -101,10 +109,10 @@ TJson SceneInfoJson(const std::string& fileName, const TLoadedScene& scene) {
 std::string SceneInfoText(const std::string& fileName, const TLoadedScene& scene) {
   const TProject& project = *scene.Project;
   std::ostringstream out;
-  out << "File:         " << fileName << " ("
+  out << "File:         " << PrintableText(fileName) << " ("
       << (scene.Kind == TSceneFileKind::ProjectFile ? "project file" : "program with a scene package") << ", "
       << scene.FileSize << " bytes)\n";
-  out << "Title:        " << project.Title() << "\n";
+  out << "Title:        " << PrintableText(project.Title()) << "\n";
   out << "Description:  " << Indented(project.Description(), "              ") << "\n";
   out << "Picture:      " << SizeText(project.Picture()) << "\n";
   out << "Thumbnail:    " << SizeText(project.Thumbnail()) << "\n";
@@ -124,7 +132,7 @@ std::string SceneInfoText(const std::string& fileName, const TLoadedScene& scene
       << "\n";
   for (int32_t slot = 0; slot < project.SoundCount(); ++slot) {
     const TSoundSlot& sound = project.Sounds()[static_cast<size_t>(slot)];
-    out << "  slot " << slot << ": " << sound.FileNameText() << ", " << PlayModeName(sound.PlayMode)
+    out << "  slot " << slot << ": " << PrintableText(sound.FileNameText()) << ", " << PlayModeName(sound.PlayMode)
         << ", IntervalMin " << sound.IntervalMin << ", IntervalMax " << sound.IntervalMax << "\n";
   }
   if (scene.Kind == TSceneFileKind::PackedProgram) PrintPackage(out, scene.Package);
