@@ -180,6 +180,9 @@ void PrintWindow(HWND window) {
   std::printf("hwnd=%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
   std::printf("rect=%ld,%ld,%ld,%ld\n", outer.left, outer.top, outer.right, outer.bottom);
   std::printf("client=%ldx%ld\n", client.right, client.bottom);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  std::printf("origin=%ld,%ld\n", origin.x, origin.y);
   std::printf("popup=%d\n", (style & WS_POPUP) ? 1 : 0);
   std::printf("caption=%d\n", (style & WS_CAPTION) == WS_CAPTION ? 1 : 0);
   std::printf("sizeable=%d\n", (style & WS_THICKFRAME) ? 1 : 0);
