@@ -7,8 +7,9 @@
 #include "Win32Dib.h"
 #include "Win32ProfileStore.h"
 #include "Win32Services.h"
-#include "Win32Sound.h"
+#include "Win32WaveOut.h"
 #include "config/uConfigDialog.h"
+#include "saver/uWaveMixer.h"
 #include "startup/uStartupDecision.h"
 
 namespace qx {
@@ -491,7 +492,8 @@ int RunConfigDialog(HINSTANCE instance, const std::string& programPath) {
   TWin32Clock clock;
   TWin32TempFiles tempFiles;
   TWin32ConfigApplication application(messageBox);
-  TWin32WaveMixFactory mixerFactory;
+  TWin32WaveOut waveOut;
+  TWaveMixFactory mixerFactory(waveOut);
   const TConfigDialogSeams seams{
       messageBox, clock, tempFiles,
       [](const std::string& path) -> std::unique_ptr<ISettingsStore> { return std::make_unique<TWin32ProfileStore>(path); },

@@ -17,10 +17,11 @@
 #include "Win32ProfileStore.h"
 #include "Win32SaverWindow.h"
 #include "Win32Services.h"
-#include "Win32Sound.h"
+#include "Win32WaveOut.h"
 #include "common/uErrors.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
+#include "saver/uWaveMixer.h"
 #include "startup/uStartupDecision.h"
 
 namespace qx {
@@ -31,7 +32,9 @@ int RunSaver(HINSTANCE instance, const std::string& programPath, bool windowed) 
   TWin32TempFiles tempFiles;
   TWin32MessageBox messageBox;
   TWin32ProfileStore settings(SettingsFileName(programPath));
-  TWin32WaveMixFactory mixerFactory;
+  // The device outlives every mixer the session creates over it.
+  TWin32WaveOut waveOut;
+  TWaveMixFactory mixerFactory(waveOut);
   TWin32SaverWindow window(instance, windowed);
   messageBox.SetOwner(window.Handle());
   TWin32ClosePlatform closePlatform(window.Handle());

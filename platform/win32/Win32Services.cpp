@@ -1,10 +1,29 @@
 #include "Win32Services.h"
 
+#include <mmsystem.h>
+
 #include <vector>
 
 namespace qx {
 
-uint32_t TWin32Clock::TickCount() { return GetTickCount(); }
+TWin32Clock::TWin32Clock() {
+  LARGE_INTEGER frequency;
+  if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) Frequency_ = frequency.QuadPart;
+  PeriodSet_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+TWin32Clock::~TWin32Clock() {
+  if (PeriodSet_) timeEndPeriod(1);
+}
+
+uint32_t TWin32Clock::TickCount() {
+  LARGE_INTEGER counter;
+  if (Frequency_ == 0 || !QueryPerformanceCounter(&counter)) return GetTickCount();
+  // Whole seconds and the rest apart, so that the product never overflows.
+  const int64_t seconds = counter.QuadPart / Frequency_;
+  const int64_t rest = counter.QuadPart % Frequency_;
+  return static_cast<uint32_t>(seconds * 1000 + rest * 1000 / Frequency_);
+}
 
 void TWin32Clock::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 

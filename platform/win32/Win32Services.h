@@ -1,6 +1,6 @@
 #pragma once
 // Small Win32 services behind the core's seams.
-// Implements: the tick clock (GetTickCount, Sleep), the temporary directory
+// Implements: the tick clock (QueryPerformanceCounter, Sleep), the temporary directory
 // (GetTempPathA, DeleteFileA), modal message boxes (MessageBoxA), the
 // program's own path (GetModuleFileNameA), the system directory.
 // Leaves out: everything with a window of its own.
@@ -15,10 +15,24 @@
 
 namespace qx {
 
+// Milliseconds from the performance counter, wrapping in 32 bits like
+// GetTickCount. GetTickCount itself moves in steps of 10 to 16 ms, and
+// Sleep rounds up to the system timer's period, which paced the 32 ms
+// frames unevenly; so the clock reads the fine counter and asks for a 1 ms
+// timer period while it exists.
 class TWin32Clock : public IClock {
  public:
+  TWin32Clock();
+  ~TWin32Clock() override;
+  TWin32Clock(const TWin32Clock&) = delete;
+  TWin32Clock& operator=(const TWin32Clock&) = delete;
+
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
+
+ private:
+  int64_t Frequency_ = 0;
+  bool PeriodSet_ = false;
 };
 
 class TWin32TempFiles : public ITempFiles {

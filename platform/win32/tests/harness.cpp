@@ -2,7 +2,8 @@
 // saw as "key=value" lines for the driver script to check:
 //   run TIMEOUT_MS PROGRAM [ARGS...]    start a program, report and dismiss its message boxes, its exit code and time
 //   preview TIMEOUT_MS PROGRAM          make a visible window and run PROGRAM /p <its handle>
-//   window CLASS TIMEOUT_MS             wait for a visible top-level window of the class; its rectangle and styles
+//   window CLASS TIMEOUT_MS [TITLE]     wait for a visible top-level window of the class (and title); its rectangle and styles
+//   screen                              the primary screen's size, the monitor count, the virtual screen
 //   count CLASS                         how many visible top-level windows of the class exist
 //   gone CLASS TIMEOUT_MS               wait until no window of the class is left
 //   dialog CAPTION ACTION...            drive a dialog: state:TEXT click:TEXT slider slide:N close sleep:MS rect:TEXT
@@ -192,13 +193,13 @@ void PrintWindow(HWND window) {
 }
 
 int CommandWindow(const TArguments& arguments) {
-  if (arguments.size() != 2) return 2;
+  if (arguments.size() != 2 && arguments.size() != 3) return 2;
   const DWORD timeout = static_cast<DWORD>(std::atoi(arguments[1].c_str()));
   const DWORD start = GetTickCount();
   for (;;) {
-    const auto windows = TopLevelWindows(arguments[0]);
-    if (!windows.empty()) {
-      PrintWindow(windows.front());
+    for (HWND window : TopLevelWindows(arguments[0])) {
+      if (arguments.size() == 3 && WindowText(window) != arguments[2]) continue;
+      PrintWindow(window);
       return 0;
     }
     if (GetTickCount() - start > timeout) {
@@ -207,6 +208,14 @@ int CommandWindow(const TArguments& arguments) {
     }
     Pump(50);
   }
+}
+
+int CommandScreen() {
+  std::printf("screen=%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  std::printf("monitors=%d\n", GetSystemMetrics(SM_CMONITORS));
+  std::printf("virtual=%d,%d,%dx%d\n", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+              GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return 0;
 }
 
 int CommandCount(const TArguments& arguments) {
@@ -422,6 +431,7 @@ int main(int argc, char** argv) {
   else if (command == "preview") result = CommandPreview(arguments);
   else if (command == "window") result = CommandWindow(arguments);
   else if (command == "count") result = CommandCount(arguments);
+  else if (command == "screen") result = CommandScreen();
   else if (command == "gone") result = CommandGone(arguments);
   else if (command == "dialog") result = CommandDialog(arguments);
   else if (command == "make-wav") result = CommandMakeWav(arguments);
