@@ -53,8 +53,8 @@ struct TSaverSeams {
 
 class TSaverSession : private ISoundMessagePump {
  public:
-  // The mixer channels the session opens and the package entries it
-  // extracts: the project (entry 0) and one sound per slot (entries 2 to 9).
+  // The package entries the session extracts: the project (entry 0) and
+  // one sound per slot (entries 2 to 9); entry 1 is never written.
   static constexpr int kFirstSoundEntry = 2;
   static constexpr int kLastEntryExtracted = kFirstSoundEntry + kSoundSlotCount - 1;
 
@@ -71,14 +71,14 @@ class TSaverSession : private ISoundMessagePump {
   // Prepares the run once the window is shown: mixer, settings, package,
   // project, placement, fitting, generator, full screen, sounds, caption.
   // Returns false when the saver has ended at once instead: the program
-  // carries no scene package, or the scene failed to load (after the
+  // carries no scene package (or one without entries), or the scene failed to load (after the
   // project's own message), or an unexpected error (shown through the
   // message box). The session has then cleaned up and closed the window.
   // Raises nothing.
   bool FormShow();
 
   // The idle handler: one frame (render, sounds, draw, pace to 32 ms since
-  // the previous frame). Leaves done false when the loop should call again
+  // the previous frame; the first frame never waits). Leaves done false when the loop should call again
   // at once, true when it should wait for the next message: after the
   // session has stopped, while the display is off, and whenever a frame
   // failed (the error is dropped and done keeps the value passed in).

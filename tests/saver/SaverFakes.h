@@ -82,6 +82,7 @@ class TRecordingSaverWindow : public ISaverWindow {
     Outer = outer;
     Log("Place " + std::to_string(outer.Left) + " " + std::to_string(outer.Top) + " " +
         std::to_string(outer.Width) + " " + std::to_string(outer.Height));
+    if (OnPlace) OnPlace();
   }
   TSize OuterSize() override { return {Outer.Width, Outer.Height}; }
   void EnterFullScreen() override { Log("EnterFullScreen"); }
@@ -117,6 +118,7 @@ class TRecordingSaverWindow : public ISaverWindow {
   TBitmap LastFrame;
   int32_t LastX = 0;
   int32_t LastY = 0;
+  std::function<void()> OnPlace;
   std::function<void()> OnDraw;
   std::function<void()> OnProcessMessages;
 

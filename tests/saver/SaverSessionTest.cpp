@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,13 @@ TEST_F(SaverSessionTest, ShowingPreparesTheWholeRun) {
   (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
   WriteScene(scene, 2);
   Platform.Platform = 1;
+  std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet opened
+  Window.OnPlace = [&] { extracted = TempFiles.Files(); };
 
   TSaverSession& session = Show();
+
+  EXPECT_EQ(extracted, (std::set<std::string>{"~QXSnd2.wav", "~QXSnd3.wav"}))
+      << "the project file is gone once loaded; entry 1 is never written";
 
   ASSERT_EQ(Mixers.Configs.size(), 1u);
   EXPECT_EQ(std::memcmp(&Mixers.Configs[0], &SaverMixConfig, sizeof(TMixConfig)), 0);
