@@ -71,9 +71,10 @@ class TSaverSession : private ISoundMessagePump {
   // Prepares the run once the window is shown: mixer, settings, package,
   // project, placement, fitting, generator, full screen, sounds, caption.
   // Returns false when the saver has ended at once instead: the program
-  // carries no scene package (or one without entries), or the scene failed to load (after the
-  // project's own message), or an unexpected error (shown through the
-  // message box). The session has then cleaned up and closed the window.
+  // carries no scene package (or one without entries), the scene failed
+  // to load (after the project's own message), an unexpected error (shown
+  // through the message box), or a key handled while the sounds started
+  // closed it. The session has then cleaned up and closed the window.
   // Raises nothing.
   bool FormShow();
 
