@@ -263,7 +263,10 @@ TRect TSaverSession::FramePlacement() const {
 void TSaverSession::DrawFrame() {
   const TRect placement = FramePlacement();
   const TBitmap& output = Generator_->OutputBitmap();
-  if (Windowed_) {
+  // A window of the frame's own size (the usual windowed case) shows the
+  // frame itself: the nearest-neighbour stretch at 1:1 is the identity.
+  const bool sameSize = placement.Width == output.Width() && placement.Height == output.Height();
+  if (Windowed_ && !sameSize) {
     if (StretchedFrame_.Width() != placement.Width || StretchedFrame_.Height() != placement.Height) {
       StretchedFrame_ = TBitmap(placement.Width, placement.Height, 0);
     }
