@@ -268,6 +268,45 @@ TEST_F(SaverSessionTest, AFailingFrameIsDroppedAndKeepsTheDoneFlag) {
   EXPECT_TRUE(Session->RequestClose());
 }
 
+TEST_F(SaverSessionTest, AFailingDrawIsDroppedAndTheNextFrameRuns) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  Window.OnDraw = [] { throw std::runtime_error("the device context is gone"); };
+  EXPECT_TRUE(Frame(true));
+  EXPECT_FALSE(Frame(false));
+  Window.OnDraw = nullptr;
+  EXPECT_FALSE(Frame(true));
+  EXPECT_EQ(Window.Draws, 3);
+}
+
+TEST_F(SaverSessionTest, AnUnexpectedErrorWhileShowingIsShownAndEndsTheSaver) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Window.OnPlace = [] { throw std::runtime_error("the window cannot be moved"); };
+  Start();
+  EXPECT_FALSE(Session->FormShow());
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Text, "the window cannot be moved");
+  EXPECT_TRUE(Session->Closed());
+  EXPECT_EQ(Window.Calls.back(), "Close");
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+TEST_F(SaverSessionTest, AKeyHandledWhileTheSoundsStartEndsTheShowing) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Window.OnProcessMessages = [&] { Session->FormKeyDown(); };
+  Start();
+  EXPECT_FALSE(Session->FormShow());
+  EXPECT_TRUE(Session->Closed());
+  EXPECT_FALSE(Window.Logged("Caption Pond"));
+  EXPECT_EQ(Window.Closes, 1);
+  EXPECT_EQ(Session->Project(), nullptr);
+  EXPECT_TRUE(TempFiles.Files().empty());
+}
+
 TEST_F(SaverSessionTest, AfterClosingTheIdleHandlerWaitsAndDrawsNothing) {
   WriteScene(QuadrantScene(40, 30), 0);
   Show();
