@@ -237,12 +237,9 @@ void TFileLoader::ReadMaskData(TMyStream& file) {
 void TFileLoader::ReadPicture(TMyStream& file, TMemoryStream& stream, TJpegImage& image, const char* what) {
   const int32_t size = ReadCount(file, std::string(what) + " size");
   file.ReadToStream(stream, size);
+  // Refuses a size beyond the bitmap limits here, before the mask or any
+  // picture is decoded at that size.
   image.LoadFromBytes(stream.TakeBytes());
-  // Refused here, before the mask or any picture is decoded at that size.
-  if (!TBitmap::SizeAllowed(image.Width(), image.Height())) {
-    throw EQxError("The " + std::string(what) + " of " + SizeText(image.Width(), image.Height()) +
-                   " is larger than a scene bitmap may be");
-  }
 }
 
 // The wave generator reads the mask at picture coordinates.

@@ -85,7 +85,7 @@ class TFileLoader {
 
   void GetMask(TBitmap& bitmap) const;
   // Size the bitmap to the picture and decode it there; bad data raises
-  // "JPEG error #<n>".
+  // "JPEG error #<n> in the picture: <text>" (or "in the thumbnail").
   void GetPicture(TBitmap& bitmap) const;
   void GetThumbnail(TBitmap& bitmap) const;
   void GetWaveParams(const std::array<TWaveParam*, kWaveRegionCount>& targets) const;
@@ -108,8 +108,8 @@ class TFileLoader {
   void ReadSoundSlots(TMyStream& file);
 
   TDynIntArray MaskData_;
-  TJpegImage Picture_;
-  TJpegImage Thumbnail_;
+  TJpegImage Picture_{"picture"};
+  TJpegImage Thumbnail_{"thumbnail"};
   std::array<uint8_t, kWeatherBytes> WeatherData_{};
   std::array<TWaveParam, kWaveRegionCount> WaveParams_{};
   std::array<uint8_t, kSoundBytes> SoundData_{};

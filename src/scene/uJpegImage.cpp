@@ -15,11 +15,14 @@ namespace qx {
 namespace {
 
 // The decoder's error manager: a fatal error or a corrupt-data warning stores
-// the message code and jumps back to the frame that called setjmp.
+// the message code and its text and jumps back to the frame that called
+// setjmp. A refusal of our own (too many scans) jumps the same way.
 struct TJpegErrorManager {
   jpeg_error_mgr Manager;
   std::jmp_buf Jump;
   int MessageCode;
+  char MessageText[JMSG_LENGTH_MAX];
+  bool TooManyScans;
 };
 
 // All libjpeg state of one decoding pass. Plain C data only, owned by the C++
@@ -28,11 +31,25 @@ struct TJpegErrorManager {
 struct TDecodeState {
   jpeg_decompress_struct Info;
   TJpegErrorManager Error;
+  jpeg_progress_mgr Progress;
 };
 
+// What the header tells before any pixel is decoded.
+struct THeaderFacts {
+  JDIMENSION Width;
+  JDIMENSION Height;
+  bool Arithmetic;
+  // The 8 x 8 blocks of all components together: each one costs at least
+  // one bit of coded data (its DC coefficient).
+  uint64_t Blocks;
+};
+
+TJpegErrorManager* ErrorOf(j_common_ptr info) { return reinterpret_cast<TJpegErrorManager*>(info->err); }
+
 [[noreturn]] void JumpOnError(j_common_ptr info) {
-  auto* error = reinterpret_cast<TJpegErrorManager*>(info->err);
+  TJpegErrorManager* error = ErrorOf(info);
   error->MessageCode = info->err->msg_code;
+  (*info->err->format_message)(info, error->MessageText);
   std::longjmp(error->Jump, 1);
 }
 
@@ -42,27 +59,50 @@ void JumpOnWarning(j_common_ptr info, int level) {
   if (level < 0) JumpOnError(info);
 }
 
+// Every scan of a progressive picture passes over the whole picture, so a
+// small file repeating an empty scan could keep the decoder busy for long.
+// Real pictures have about ten scans; libjpeg-turbo's own tools stop at 100.
+void StopAfterTooManyScans(j_common_ptr info) {
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > TJpegImage::kMaxScans) {
+    TJpegErrorManager* error = ErrorOf(info);
+    error->TooManyScans = true;
+    std::longjmp(error->Jump, 1);
+  }
+}
+
 void PrepareDecoder(TDecodeState* state, const uint8_t* data, size_t size) {
   state->Info.err = jpeg_std_error(&state->Error.Manager);
   state->Error.Manager.error_exit = JumpOnError;
   state->Error.Manager.emit_message = JumpOnWarning;
   state->Error.MessageCode = 0;
+  state->Error.MessageText[0] = '\0';
+  state->Error.TooManyScans = false;
   jpeg_create_decompress(&state->Info);
+  state->Progress.progress_monitor = StopAfterTooManyScans;
+  state->Info.progress = &state->Progress;
   jpeg_mem_src(&state->Info, data, static_cast<unsigned long>(size));
 }
 
-// Reads the picture's size from the header. Returns 0, or the decoder's message code.
-int ReadHeader(TDecodeState* state, const uint8_t* data, size_t size, JDIMENSION* width, JDIMENSION* height) {
+// Reads the header. Returns false after a decoder error (its code and text
+// are then in state->Error).
+bool ReadHeader(TDecodeState* state, const uint8_t* data, size_t size, THeaderFacts* facts) {
   if (setjmp(state->Error.Jump)) {
     jpeg_destroy_decompress(&state->Info);
-    return state->Error.MessageCode;
+    return false;
   }
   PrepareDecoder(state, data, size);
   jpeg_read_header(&state->Info, TRUE);
-  *width = state->Info.image_width;
-  *height = state->Info.image_height;
+  facts->Width = state->Info.image_width;
+  facts->Height = state->Info.image_height;
+  facts->Arithmetic = state->Info.arith_code != FALSE;
+  facts->Blocks = 0;
+  for (int c = 0; c < state->Info.num_components; ++c) {
+    const jpeg_component_info& component = state->Info.comp_info[c];
+    facts->Blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
   jpeg_destroy_decompress(&state->Info);
-  return 0;
+  return true;
 }
 
 // The decoder leaves the fourth byte of each word undefined; it is cleared
@@ -72,11 +112,11 @@ void ClearUnusedBytes(uint32_t* words, JDIMENSION count) {
 }
 
 // Decodes into rows of 32-bit words (blue, green, red, unused byte), each
-// row `stride` bytes after the one before. Returns 0, or the message code.
-int DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride) {
+// row `stride` bytes after the one before. Returns false after an error.
+bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride) {
   if (setjmp(state->Error.Jump)) {
     jpeg_destroy_decompress(&state->Info);
-    return state->Error.MessageCode;
+    return false;
   }
   PrepareDecoder(state, data, size);
   jpeg_read_header(&state->Info, TRUE);
@@ -89,11 +129,21 @@ int DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* p
   }
   jpeg_finish_decompress(&state->Info);
   jpeg_destroy_decompress(&state->Info);
-  return 0;
+  return true;
 }
 
-[[noreturn]] void RaiseJpegError(int messageCode) {
-  throw EQxError("JPEG error #" + std::to_string(messageCode));
+std::string SizeText(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+[[noreturn]] void Raise(const std::string& message) { throw EQxError(message); }
+
+// The decoder's message number and text, and which image failed.
+[[noreturn]] void RaiseDecoderError(const TJpegErrorManager& error, const std::string& role) {
+  if (error.TooManyScans) {
+    Raise("The " + role + " is a progressive JPEG of more than " + std::to_string(TJpegImage::kMaxScans) + " scans");
+  }
+  Raise("JPEG error #" + std::to_string(error.MessageCode) + " in the " + role + ": " + error.MessageText);
 }
 
 }  // namespace
@@ -103,13 +153,21 @@ void TJpegImage::LoadFromBytes(std::vector<uint8_t> bytes) {
   Width_ = 0;
   Height_ = 0;
   TDecodeState state{};
-  JDIMENSION width = 0;
-  JDIMENSION height = 0;
-  const int messageCode = ReadHeader(&state, bytes.data(), bytes.size(), &width, &height);
-  if (messageCode != 0) RaiseJpegError(messageCode);
+  THeaderFacts facts{};
+  if (!ReadHeader(&state, bytes.data(), bytes.size(), &facts)) RaiseDecoderError(state.Error, Role_);
+  if (!TBitmap::SizeAllowed(facts.Width, facts.Height)) {
+    Raise("The " + Role_ + " of " + SizeText(facts.Width, facts.Height) + " is larger than a scene bitmap may be");
+  }
+  if (facts.Arithmetic) {
+    Raise("The " + Role_ + " is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
+  }
+  if (facts.Blocks > uint64_t{8} * bytes.size()) {
+    Raise("The " + Role_ + " claims " + SizeText(facts.Width, facts.Height) + ", more than its " +
+          std::to_string(bytes.size()) + " bytes of JPEG data can hold");
+  }
   Bytes_ = std::move(bytes);
-  Width_ = static_cast<int32_t>(width);
-  Height_ = static_cast<int32_t>(height);
+  Width_ = static_cast<int32_t>(facts.Width);
+  Height_ = static_cast<int32_t>(facts.Height);
 }
 
 void TJpegImage::DrawInto(TBitmap& bitmap) const {
@@ -117,19 +175,15 @@ void TJpegImage::DrawInto(TBitmap& bitmap) const {
     bitmap.SetSize(0, 0);
     return;
   }
-  if (!TBitmap::SizeAllowed(Width_, Height_)) {
-    throw EQxError("JPEG picture of " + std::to_string(Width_) + " x " + std::to_string(Height_) +
-                   " pixels is too large (at most " + std::to_string(TBitmap::kMaxSide) + " pixels a side and " +
-                   std::to_string(TBitmap::kMaxPixels) + " pixels in all)");
-  }
-  // The decoder writes every pixel; after a failure the bitmap is made white.
+  // The decoder writes every pixel, so the rows are not filled first. After
+  // a failure the bitmap is left empty rather than filled: a crafted header
+  // must not make a failed decode touch a large bitmap in full.
   bitmap.SetSizeForOverwrite(Width_, Height_);
   TDecodeState state{};
-  const int messageCode = DecodeRows(&state, Bytes_.data(), Bytes_.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
-                                     static_cast<size_t>(Width_) * sizeof(TPixel));
-  if (messageCode != 0) {
-    bitmap.Fill(kWhite);
-    RaiseJpegError(messageCode);
+  if (!DecodeRows(&state, Bytes_.data(), Bytes_.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
+                  static_cast<size_t>(Width_) * sizeof(TPixel))) {
+    bitmap.SetSize(0, 0);
+    RaiseDecoderError(state.Error, Role_);
   }
 }
 

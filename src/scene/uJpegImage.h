@@ -3,6 +3,8 @@
 // the pixels are decoded (by libjpeg-turbo) only when it is drawn.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/uSceneBitmap.h"
@@ -11,9 +13,17 @@ namespace qx {
 
 class TJpegImage {
  public:
+  // A progressive picture of more scans than this is refused.
+  static constexpr int kMaxScans = 100;
+
+  // The role names the image in error messages ("picture", "thumbnail").
+  explicit TJpegImage(std::string role = "picture") : Role_(std::move(role)) {}
+
   // Keeps the bytes and reads the header for width and height. A bad
-  // header raises EQxError "JPEG error #<n>" with the decoder's message
-  // number; the image is then empty.
+  // header raises EQxError "JPEG error #<n> in the <role>: <decoder's text>";
+  // so do, each with its own message, a size beyond the scene bitmap's
+  // limits, arithmetic coding, and a size that the bytes cannot possibly
+  // hold (every 8 x 8 block takes at least one bit). The image is then empty.
   void LoadFromBytes(std::vector<uint8_t> bytes);
 
   int32_t Width() const { return Width_; }
@@ -21,10 +31,13 @@ class TJpegImage {
   bool Empty() const { return Bytes_.empty(); }
 
   // Sizes the bitmap to the picture and decodes into it (high byte 0).
-  // Bad data raises EQxError "JPEG error #<n>". An empty image gives a 0 x 0 bitmap.
+  // Bad data raises EQxError "JPEG error #<n> in the <role>: <text>", more
+  // than kMaxScans scans an error of their own; the bitmap is then 0 x 0.
+  // An empty image gives a 0 x 0 bitmap.
   void DrawInto(TBitmap& bitmap) const;
 
  private:
+  std::string Role_;
   std::vector<uint8_t> Bytes_;
   int32_t Width_ = 0;
   int32_t Height_ = 0;

@@ -30,7 +30,10 @@ using test::TAllocationLimit;
 
 constexpr const char* kBeyondEnd = "Read beyond end of file";
 
-std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+// The decoder's message number, then its own text, then which image failed.
+std::string JpegError(int code, const std::string& text, const std::string& role) {
+  return "JPEG error #" + std::to_string(code) + " in the " + role + ": " + text;
+}
 
 // Bytes after the end marker are never read by the decoder; they give a
 // picture field the size a test wants.
@@ -482,11 +485,11 @@ TEST_F(FileLoaderTest, AMaskOfAnotherSizeThanThePictureFails) {
 TEST_F(FileLoaderTest, ABadJpegHeaderFailsTheReadAndBadDataFailsTheDrawing) {
   TProjectFileContents scene = SmallScene();
   scene.ThumbnailJpeg = {'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'};
-  EXPECT_EQ(Read(SerializeProject(scene)), JpegError(JERR_NO_SOI));
+  EXPECT_EQ(Read(SerializeProject(scene)), JpegError(JERR_NO_SOI, "Not a JPEG file: starts with 0x6e 0x6f", "thumbnail"));
 
   scene = SmallScene();
   scene.PictureJpeg = {};
-  EXPECT_EQ(Read(SerializeProject(scene)), JpegError(JERR_INPUT_EMPTY));
+  EXPECT_EQ(Read(SerializeProject(scene)), JpegError(JERR_INPUT_EMPTY, "Empty input file", "picture"));
 
   scene = SmallScene();
   scene.PictureJpeg = test::CutJpegInScanData(scene.PictureJpeg);
@@ -496,7 +499,7 @@ TEST_F(FileLoaderTest, ABadJpegHeaderFailsTheReadAndBadDataFailsTheDrawing) {
     Loader.GetPicture(picture);
     FAIL() << "no error";
   } catch (const EQxError& error) {
-    EXPECT_EQ(error.what(), JpegError(JWRN_JPEG_EOF));
+    EXPECT_EQ(error.what(), JpegError(JWRN_JPEG_EOF, "Premature end of JPEG file", "picture"));
   }
 }
 
@@ -512,6 +515,41 @@ TEST_F(FileLoaderTest, APictureBeyondTheBitmapLimitsFailsTheRead) {
   jpeg[at + 8] = 20000 & 0xFF;
   scene.MaskData = {20000, 8};
   EXPECT_EQ(Read(SerializeProject(scene)), "The picture of 20000 x 8 pixels is larger than a scene bitmap may be");
+}
+
+// A few hundred bytes of JPEG that claim a huge picture: refused while the
+// file is read, with no allocation anywhere near the claimed size.
+TEST_F(FileLoaderTest, APictureClaimingMorePixelsThanItsDataHoldsFailsBeforeAnythingLargeIsAllocated) {
+  struct TCase {
+    bool Thumbnail;
+    uint16_t Width, Height;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {false, 16384, 4096, "The picture claims 16384 x 4096 pixels, more than its"},
+      {true, 16384, 4096, "The thumbnail claims 16384 x 4096 pixels, more than its"},
+      {false, 65500, 65500, "The picture of 65500 x 65500 pixels is larger than a scene bitmap may be"},
+      {true, 65535, 65535, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + " in the thumbnail: Maximum supported"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Error);
+    TProjectFileContents scene = SmallScene();
+    TBytes& jpeg = test.Thumbnail ? scene.ThumbnailJpeg : scene.PictureJpeg;
+    const uint8_t frameMarker[] = {0xFF, 0xC0};
+    const auto sof = std::search(jpeg.begin(), jpeg.end(), std::begin(frameMarker), std::end(frameMarker));
+    ASSERT_NE(sof, jpeg.end());
+    sof[5] = static_cast<uint8_t>(test.Height >> 8);
+    sof[6] = static_cast<uint8_t>(test.Height);
+    sof[7] = static_cast<uint8_t>(test.Width >> 8);
+    sof[8] = static_cast<uint8_t>(test.Width);
+    if (!test.Thumbnail) scene.MaskData = {test.Width, test.Height};
+    const TBytes bytes = SerializeProject(scene);
+    WriteFileBytes(FileName(), bytes);
+    gLargestRequest = 0;
+    const std::string error = ReadFile(FileName());
+    EXPECT_EQ(error.substr(0, test.Error.size()), test.Error) << error;
+    EXPECT_LT(gLargestRequest.load(), 64 * 1024u) << "the largest allocation of the read";
+  }
 }
 
 TEST_F(FileLoaderTest, FilesThatCannotBeOpened) {

@@ -14,7 +14,10 @@
 namespace qx {
 namespace {
 
-std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+// The decoder's message number, then its own text, then which image failed.
+std::string JpegError(int code, const std::string& text, const std::string& role = "picture") {
+  return "JPEG error #" + std::to_string(code) + " in the " + role + ": " + text;
+}
 
 // Left half red, right half blue, each half a whole number of 16 x 16 blocks
 // so that the colours stay flat through compression.
@@ -109,35 +112,36 @@ struct TDamageCase {
   const char* Name;
   std::function<TBytes()> Bytes;
   int Code;
+  const char* Text;  // the decoder's own words
   bool FailsOnLoad;  // else the header is sound and drawing fails
 };
 
 TBytes Cut(size_t length) { return TBytes(GoodJpeg().begin(), GoodJpeg().begin() + static_cast<long>(length)); }
 
 const TDamageCase kDamageCases[] = {
-    {"no bytes", [] { return TBytes{}; }, JERR_INPUT_EMPTY, true},
-    {"not a JPEG", [] { return TBytes{'h', 'e', 'l', 'l', 'o', '!'}; }, JERR_NO_SOI, true},
-    {"cut inside the header", [] { return Cut(FindMarker(GoodJpeg(), 0xC0) + 4); }, JWRN_JPEG_EOF, true},
+    {"no bytes", [] { return TBytes{}; }, JERR_INPUT_EMPTY, "Empty input file", true},
+    {"not a JPEG", [] { return TBytes{'h', 'e', 'l', 'l', 'o', '!'}; }, JERR_NO_SOI, "Not a JPEG file: starts with 0x68 0x65", true},
+    {"cut inside the header", [] { return Cut(FindMarker(GoodJpeg(), 0xC0) + 4); }, JWRN_JPEG_EOF, "Premature end of JPEG file", true},
     {"sample precision 12",
      [] {
        TBytes bytes = GoodJpeg();
        bytes[FindMarker(bytes, 0xC0) + 4] = 12;
        return bytes;
      },
-     JERR_BAD_PRECISION, true},
+     JERR_BAD_PRECISION, "Unsupported JPEG data precision 12", true},
     {"width 0",
      [] {
        TBytes bytes = GoodJpeg();
        SetFrameSize(bytes, 0, 16);
        return bytes;
      },
-     JERR_EMPTY_IMAGE, true},
+     JERR_EMPTY_IMAGE, "Empty JPEG image (DNL not supported)", true},
     {"cut inside the scan data",
      [] {
        const size_t scan = ScanDataStart(GoodJpeg());
        return Cut(scan + (GoodJpeg().size() - scan) / 2);
      },
-     JWRN_JPEG_EOF, false},
+     JWRN_JPEG_EOF, "Premature end of JPEG file", false},
     {"end marker inside the scan data",
      [] {
        TBytes bytes = GoodJpeg();
@@ -146,22 +150,27 @@ const TDamageCase kDamageCases[] = {
        bytes[scan + 5] = 0xD9;
        return bytes;
      },
-     JWRN_HIT_MARKER, false},
+     JWRN_HIT_MARKER, "Corrupt JPEG data: premature end of data segment", false},
 };
 
-TEST(JpegImage, DamagedPicturesFailWithTheDecodersMessageCode) {
+TEST(JpegImage, DamagedPicturesFailWithTheDecodersMessageCodeAndText) {
   for (const TDamageCase& test : kDamageCases) {
     SCOPED_TRACE(test.Name);
-    TJpegImage image;
+    TJpegImage image("thumbnail");
     image.LoadFromBytes(GoodJpeg());
+    TBitmap bitmap(3, 3);
     try {
       image.LoadFromBytes(test.Bytes());
       ASSERT_FALSE(test.FailsOnLoad) << "loading did not fail";
-      TBitmap bitmap;
       image.DrawInto(bitmap);
       FAIL() << "drawing did not fail";
     } catch (const EQxError& error) {
-      EXPECT_EQ(error.what(), JpegError(test.Code));
+      EXPECT_EQ(error.what(), JpegError(test.Code, test.Text, "thumbnail"));
+    }
+    if (!test.FailsOnLoad) {
+      EXPECT_EQ(bitmap.Width(), 0) << "a failed drawing leaves the bitmap empty";
+      EXPECT_EQ(bitmap.Height(), 0);
+      EXPECT_EQ(bitmap.PixelCount(), 0u);
     }
     if (test.FailsOnLoad) {
       EXPECT_TRUE(image.Empty()) << "a failed load leaves the image empty";
@@ -171,27 +180,102 @@ TEST(JpegImage, DamagedPicturesFailWithTheDecodersMessageCode) {
   }
 }
 
-TEST(JpegImage, APictureBeyondTheBitmapLimitsFailsBeforeDecoding) {
+TEST(JpegImage, AHeaderBeyondTheBitmapLimitsOrBeyondItsDataFailsTheLoad) {
   struct TCase {
     uint16_t Width, Height;
+    std::string Error;
   };
-  for (TCase size : {TCase{20000, 16}, TCase{16384, 16384}, TCase{65500, 65500}}) {
-    SCOPED_TRACE(std::to_string(size.Width) + " x " + std::to_string(size.Height));
-    TBytes bytes = GoodJpeg();
-    SetFrameSize(bytes, size.Width, size.Height);
+  const std::string bytes = std::to_string(GoodJpeg().size()) + " bytes";
+  const TCase cases[] = {
+      {20000, 16, "The picture of 20000 x 16 pixels is larger than a scene bitmap may be"},
+      {16384, 16384, "The picture of 16384 x 16384 pixels is larger than a scene bitmap may be"},
+      {65500, 65500, "The picture of 65500 x 65500 pixels is larger than a scene bitmap may be"},
+      {65535, 65535, JpegError(JERR_IMAGE_TOO_BIG, "Maximum supported image dimension is 65500 pixels")},
+      // Within the limits, but 1.5 million blocks cannot be coded in a few hundred bytes.
+      {16384, 4096, "The picture claims 16384 x 4096 pixels, more than its " + bytes + " of JPEG data can hold"},
+      {2048, 1024, "The picture claims 2048 x 1024 pixels, more than its " + bytes + " of JPEG data can hold"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Error);
+    TBytes jpeg = GoodJpeg();
+    SetFrameSize(jpeg, test.Width, test.Height);
     TJpegImage image;
-    image.LoadFromBytes(bytes);
-    EXPECT_EQ(image.Width(), size.Width);
-    TBitmap bitmap(2, 2);
+    image.LoadFromBytes(GoodJpeg());
     try {
-      image.DrawInto(bitmap);
+      image.LoadFromBytes(jpeg);
       FAIL() << "no error";
     } catch (const EQxError& error) {
-      const std::string expected = std::to_string(size.Width) + " x " + std::to_string(size.Height) + " pixels";
-      EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
+      EXPECT_EQ(error.what(), test.Error);
     }
-    EXPECT_EQ(bitmap.Width(), 2) << "the bitmap stays as it was";
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(image.Width(), 0);
   }
+}
+
+// The frame and scan headers of a 64 x 64 grey progressive picture whose
+// every coefficient is complete, followed by the same spectral scan `count`
+// times: a scan of the first-pass kind over AC coefficients 1 to 63 at full
+// precision whose every block is an end-of-block. The decoder accepts each
+// repetition, and each one costs a pass over the whole picture.
+TBytes ProgressiveWithRepeatedScans(int count) {
+  TBytes jpeg = EncodeJpeg(TBitmap(64, 64, RGBPixel(90, 90, 90)), {.Quality = 90, .Progressive = true, .Grey = true});
+  const size_t end = jpeg.size() - 2;
+  EXPECT_EQ(jpeg[end], 0xFF);
+  EXPECT_EQ(jpeg[end + 1], 0xD9);
+  // AC table 0 with one symbol, end-of-block (0x00), coded as the single bit 0.
+  TBytes extra = {0xFF, 0xC4, 0x00, 0x14, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
+  const TBytes scan = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 1, 63, 0x00};
+  for (int k = 0; k < count; ++k) {
+    extra.insert(extra.end(), scan.begin(), scan.end());
+    extra.insert(extra.end(), 8, 0x00);  // 64 blocks, one bit each
+  }
+  jpeg.insert(jpeg.begin() + static_cast<long>(end), extra.begin(), extra.end());
+  return jpeg;
+}
+
+TEST(JpegImage, AProgressivePictureOfTooManyScansIsRefused) {
+  // The encoder's own script for a grey picture has 6 scans.
+  constexpr int kOwnScans = 6;
+  struct TCase {
+    int Repeats;
+    bool Refused;
+  };
+  for (TCase test : {TCase{TJpegImage::kMaxScans - kOwnScans, false}, TCase{TJpegImage::kMaxScans - kOwnScans + 1, true},
+                     TCase{1000, true}}) {
+    SCOPED_TRACE(std::to_string(test.Repeats) + " repeated scans");
+    for (const char* role : {"picture", "thumbnail"}) {
+      TJpegImage image(role);
+      image.LoadFromBytes(ProgressiveWithRepeatedScans(test.Repeats));
+      TBitmap bitmap;
+      if (!test.Refused) {
+        image.DrawInto(bitmap);
+        EXPECT_EQ(bitmap.Width(), 64);
+        ExpectNear(bitmap.Pixel(10, 10), RGBPixel(90, 90, 90));
+        continue;
+      }
+      try {
+        image.DrawInto(bitmap);
+        FAIL() << "no error";
+      } catch (const EQxError& error) {
+        EXPECT_EQ(error.what(), "The " + std::string(role) + " is a progressive JPEG of more than 100 scans");
+      }
+      EXPECT_TRUE(bitmap.Empty());
+    }
+  }
+}
+
+TEST(JpegImage, ArithmeticCodingIsRefused) {
+  // Start-of-frame C9: extended sequential, arithmetic-coded.
+  TBytes jpeg = GoodJpeg();
+  jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC9;
+  TJpegImage image("thumbnail");
+  try {
+    image.LoadFromBytes(jpeg);
+    FAIL() << "no error";
+  } catch (const EQxError& error) {
+    EXPECT_STREQ(error.what(), "The thumbnail is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
+  }
+  EXPECT_TRUE(image.Empty());
 }
 
 }  // namespace
