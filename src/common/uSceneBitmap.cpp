@@ -25,7 +25,12 @@ void TBitmap::SetSizeForOverwrite(int32_t width, int32_t height) {
     throw EQxError("Bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels is too large");
   }
-  Pixels_.clear();
+  // The old pixels go first, so that old and new storage are never held at
+  // once; until the new storage is there the bitmap is a consistent 0 x 0,
+  // which is what a failed allocation (std::bad_alloc) leaves.
+  decltype(Pixels_)().swap(Pixels_);
+  Width_ = 0;
+  Height_ = 0;
   Pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   Width_ = width;
   Height_ = height;

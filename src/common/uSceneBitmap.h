@@ -62,6 +62,7 @@ class TBitmap {
 
   // Resizing leaves every pixel white. A negative side counts as 0; a size
   // beyond the limits above raises EQxError and leaves the bitmap as it was.
+  // When the memory cannot be had, std::bad_alloc leaves it 0 x 0.
   void SetSize(int32_t width, int32_t height);
   // The same size rules, but the pixels are left undefined: for callers
   // that write every pixel before anything reads one.

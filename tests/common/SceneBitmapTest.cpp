@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "common/AllocationProbe.h"
 #include "common/uErrors.h"
 #include "common/uSceneBitmap.h"
 
@@ -46,6 +49,23 @@ TEST(SceneBitmap, NegativeSidesCountAsZeroAndHugeSizesAreRefused) {
   EXPECT_THROW(bitmap.SetSize(TBitmap::kMaxSide + 1, 1), EQxError);
   EXPECT_EQ(bitmap.Width(), 4) << "a refused size leaves the bitmap as it was";
   EXPECT_TRUE(TBitmap::SizeAllowed(7680, 4320));
+}
+
+TEST(SceneBitmap, AFailedAllocationLeavesAConsistentEmptyBitmap) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "SetSizeForOverwrite" : "SetSize");
+    TBitmap bitmap(4, 4);
+    {
+      const test::TAllocationLimit limit(1024);
+      EXPECT_THROW(overwrite ? bitmap.SetSizeForOverwrite(100, 100) : bitmap.SetSize(100, 100), std::bad_alloc);
+    }
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_EQ(bitmap.PixelCount(), 0u);
+    EXPECT_THROW(bitmap.ScanLine(0), EQxError);
+    bitmap.SetSize(2, 3);
+    EXPECT_EQ(bitmap.Pixel(1, 2), kWhite) << "the bitmap is usable again";
+  }
 }
 
 TEST(SceneBitmap, DrawCopiesClippedToTheTarget) {

@@ -545,10 +545,10 @@ TEST_F(FileLoaderTest, APictureClaimingMorePixelsThanItsDataHoldsFailsBeforeAnyt
     if (!test.Thumbnail) scene.MaskData = {test.Width, test.Height};
     const TBytes bytes = SerializeProject(scene);
     WriteFileBytes(FileName(), bytes);
-    gLargestRequest = 0;
+    test::ResetLargestAllocation();
     const std::string error = ReadFile(FileName());
     EXPECT_EQ(error.substr(0, test.Error.size()), test.Error) << error;
-    EXPECT_LT(gLargestRequest.load(), 64 * 1024u) << "the largest allocation of the read";
+    EXPECT_LT(test::LargestAllocation(), 64 * 1024u) << "the largest allocation of the read";
   }
 }
 
