@@ -13,8 +13,6 @@ namespace qx {
 
 namespace {
 
-const char* const kReadBeyondEnd = "Read beyond end of file";
-
 // The texts of failed file operations, in the words the user knows from the
 // system's own dialogs.
 std::string FileErrorText(int error) {
@@ -108,19 +106,25 @@ void TMyStream::RequireOpen() const {
 
 void TMyStream::CheckAvailable(int64_t count) const {
   RequireOpen();
-  if (count > Remaining()) throw EQxError(kReadBeyondEnd);
+  if (count > Remaining()) throw EReadBeyondEnd();
+}
+
+size_t TMyStream::ReadFromFile(void* buffer, size_t count, int& error) {
+  errno = 0;
+  const size_t got = std::fread(buffer, 1, count, File_);
+  if (got < count && std::ferror(File_)) error = errno != 0 ? errno : EIO;
+  return got;
 }
 
 void TMyStream::ReadBlock(void* buffer, int32_t count) {
   RequireOpen();
   if (count < 0) throw ERangeError("Cannot read a negative number of bytes (" + std::to_string(count) + ")");
   if (count == 0) return;
-  errno = 0;
-  const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), File_);
+  int error = 0;
+  const size_t got = ReadFromFile(buffer, static_cast<size_t>(count), error);
   Position_ += static_cast<int64_t>(got);
-  if (got == static_cast<size_t>(count)) return;
-  if (std::ferror(File_)) RaiseFileError(errno != 0 ? errno : EIO);
-  throw EQxError(kReadBeyondEnd);
+  if (error != 0) RaiseFileError(error);
+  if (got < static_cast<size_t>(count)) throw EReadBeyondEnd();
 }
 
 int32_t TMyStream::ReadInteger() {
@@ -182,8 +186,12 @@ std::string SizeText(int64_t width, int64_t height) {
 }  // namespace
 
 void TFileLoader::ReadProject(const std::string& fileName) {
-  TMemoryStream pictureStream;
   TMyStream file(fileName, TMyStream::kOpenExisting);
+  ReadProject(file);
+}
+
+void TFileLoader::ReadProject(TMyStream& file) {
+  TMemoryStream pictureStream;
   ReadSignature(file);
   Title_ = ReadLengthAndText(file);
   Description_ = ReadLengthAndText(file);
@@ -254,13 +262,14 @@ void TFileLoader::CheckMaskFitsPicture() const {
 
 // Older files end after the weather record. A file cut inside the slots keeps
 // what it holds: whole records, the bytes of a cut one, zeros after them.
+// Only the end of the file is taken that way: a failed read is an error.
 void TFileLoader::ReadSoundSlots(TMyStream& file) {
   if (file.Remaining() <= 0) return;
   try {
     for (size_t k = 0; k < kSoundSlotCount; ++k) {
       file.ReadBlock(SoundData_.data() + k * sizeof(TSoundSlot), sizeof(TSoundSlot));
     }
-  } catch (const EQxError&) {
+  } catch (const EReadBeyondEnd&) {
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/uErrors.h"
 #include "common/uSceneBitmap.h"
 #include "scene/uCommonConst.h"
 #include "scene/uJpegImage.h"
@@ -34,6 +35,12 @@ class TMemoryStream {
   size_t Position_ = 0;
 };
 
+// A read that asked for more bytes than the file holds.
+class EReadBeyondEnd : public EQxError {
+ public:
+  EReadBeyondEnd() : EQxError("Read beyond end of file") {}
+};
+
 // One file opened byte-wise. Every operation checks its file operation and
 // raises EQxError with the failure's text; a read past the end raises
 // "Read beyond end of file".
@@ -44,7 +51,7 @@ class TMyStream {
 
   // Any other mode opens nothing; reads then raise "File not open".
   TMyStream(const std::string& fileName, uint16_t mode);
-  ~TMyStream();
+  virtual ~TMyStream();
   TMyStream(const TMyStream&) = delete;
   TMyStream& operator=(const TMyStream&) = delete;
 
@@ -65,6 +72,12 @@ class TMyStream {
   // to 0. A count beyond the end of the file fails before any memory is taken.
   void ReadToStream(TMemoryStream& stream, int32_t count);
 
+ protected:
+  // The file operation under every read: reads up to count bytes and
+  // returns how many it got; a failed read (not the end of the file) also
+  // sets error to the system's error number.
+  virtual size_t ReadFromFile(void* buffer, size_t count, int& error);
+
  private:
   void RequireOpen() const;
 
@@ -82,6 +95,8 @@ class TFileLoader {
 
   // Raises EQxError with the failure's text; fields read before it stay read.
   void ReadProject(const std::string& fileName);
+  // The same on a file already open.
+  void ReadProject(TMyStream& file);
 
   void GetMask(TBitmap& bitmap) const;
   // Size the bitmap to the picture and decode it there; bad data raises

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -373,6 +374,52 @@ TEST_F(FileLoaderTest, AFileCutInsideTheSoundSlotsKeepsWhatItHolds) {
     const size_t present = std::min(length - slotsStart, storedSlots.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
       ASSERT_EQ(loaded[i], i < present ? storedSlots[i] : 0) << "slot byte " << i;
+    }
+  }
+}
+
+// A file whose reads fail with a disk error from a given position on, as a
+// damaged disk or a vanished network share does.
+class TFailingStream : public TMyStream {
+ public:
+  TFailingStream(const std::string& fileName, int64_t failFrom)
+      : TMyStream(fileName, kOpenExisting), FailFrom_(failFrom) {}
+
+ protected:
+  size_t ReadFromFile(void* buffer, size_t count, int& error) override {
+    if (Position() + static_cast<int64_t>(count) <= FailFrom_) return TMyStream::ReadFromFile(buffer, count, error);
+    error = EIO;
+    return 0;
+  }
+
+ private:
+  int64_t FailFrom_;
+};
+
+TEST_F(FileLoaderTest, ADiskErrorIsNeverTakenForTheEndOfTheFile) {
+  const TProjectFileContents scene = SmallScene();
+  const TLayout layout = LayoutOf(scene);
+  WriteFileBytes(FileName(), SerializeProject(scene));
+  struct TCase {
+    const char* Name;
+    size_t FailFrom;
+  };
+  const TCase cases[] = {
+      {"in the title", layout.Start[3]},
+      {"in the picture", layout.Start[13] + 10},
+      {"in the weather record", layout.Start[16]},
+      {"in the first sound slot", layout.Start[17]},
+      {"in the last sound slot", layout.Start[17] + 7 * sizeof(TSoundSlot) + 3},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TFailingStream file(FileName(), static_cast<int64_t>(test.FailFrom));
+    TFileLoader loader;
+    try {
+      loader.ReadProject(file);
+      FAIL() << "no error";
+    } catch (const EQxError& error) {
+      EXPECT_STREQ(error.what(), "Disk read error");
     }
   }
 }
