@@ -1,9 +1,10 @@
-// The saver's whole start-up on the demo scene, in the order the saver
-// session runs it: find the package in the program file, extract the
-// project file to the temporary folder, load it (and delete the file), fit
-// it to the screen (Stretch on, Proportional off), hand the speed over, set
-// up the wave generator and the weather, and render the first frame. It is
-// compared with a plain memcpy of one frame of the screen's size.
+// The saver's whole start-up on the demo scene: the saver session's
+// FormShow (settings at their defaults, so Stretch on and Proportional off:
+// find the package in the program file, extract the project file to the
+// temporary folder, load it and delete the file, fit it to the screen, hand
+// the speed over, set up the wave generator and the weather) and its first
+// idle frame, over seams that draw nothing, play nothing and never sleep.
+// It is compared with a plain memcpy of one frame of the screen's size.
 //
 // The parts (fitting, the generator's set-up) are timed on their own as
 // well, to show where the start-up's time goes.
@@ -12,15 +13,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "BenchDemoProgram.h"
 #include "BenchRatios.h"
+#include "common/uClock.h"
 #include "common/uMessageBox.h"
 #include "common/uRandom.h"
+#include "common/uTempFiles.h"
+#include "config/uSettingsStore.h"
 #include "render/uResizer.h"
 #include "render/uWaveGenerator.h"
+#include "saver/uCloseCheck.h"
+#include "saver/uSaverSession.h"
+#include "saver/uSaverWindow.h"
+#include "saver/uWaveMixFactory.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
 
@@ -51,23 +62,93 @@ void SetUpGenerator(TProject& project, TWaveGenerator& generator) {
   generator.SetWeather(project.WeatherParam().Kind > 0);
 }
 
+// A full screen of the benchmark's size that shows nothing.
+class TScreenWindow : public ISaverWindow {
+ public:
+  explicit TScreenWindow(TSize screen) : Screen_(screen) {}
+  TSize PrimaryScreenSize() override { return Screen_; }
+  void Place(const TRect& outer) override { Outer_ = outer; }
+  TSize OuterSize() override { return {Outer_.Width, Outer_.Height}; }
+  void EnterFullScreen() override {}
+  void ShowCursor(bool) override {}
+  void SetScreenSaverRunning(bool) override {}
+  void SetCaption(const std::string&) override {}
+  void DrawFrame(const TBitmap& frame, int32_t, int32_t) override { benchmark::DoNotOptimize(frame.Data()); }
+  void ProcessMessages() override {}
+  void Close() override {}
+
+ private:
+  TSize Screen_;
+  TRect Outer_;
+};
+
+class TStillClock : public IClock {
+ public:
+  uint32_t TickCount() override { return 100000; }
+  void Sleep(uint32_t) override {}
+};
+
+// The demo program's folder stands in for the temporary directory.
+class TBenchTempFiles : public ITempFiles {
+ public:
+  explicit TBenchTempFiles(std::string directory) : Directory_(std::move(directory)) {}
+  std::string Directory() override { return Directory_; }
+  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+  void Delete(const std::string& path) override { std::remove(path.c_str()); }
+
+ private:
+  std::string Directory_;
+};
+
+// No settings file: every setting keeps its default.
+class TNoSettings : public ISettingsStore {
+ public:
+  std::optional<std::string> Read(const std::string&, const std::string&) override { return std::nullopt; }
+  bool Write(const std::string&, const std::string&, const std::string&) override { return false; }
+  std::string Path() const override { return "none.ini"; }
+};
+
+// Never asked during the start-up; allows the close on an NT-family system.
+class TNoClosePlatform : public ICloseCheckPlatform {
+ public:
+  int32_t PlatformId() override { return 2; }
+  TKey OpenCurrentUserKey(std::string_view) override { return nullptr; }
+  TRegistryDword ReadDword(TKey, std::string_view) override { return {}; }
+  void CloseKey(TKey) override {}
+  std::string SystemDirectory() override { return {}; }
+  TLibrary LoadLibrary(const std::string&) override { return nullptr; }
+  std::optional<bool> CallVerifyEntry(TLibrary, std::string_view) override { return std::nullopt; }
+  void FreeLibrary(TLibrary) override {}
+  void ShowCursor(bool) override {}
+};
+
 void BM_SaverStartup(benchmark::State& state, int32_t width, int32_t height) {
   const TDemoProgram& program = DemoProgram();
+  TScreenWindow window({width, height});
+  TStillClock clock;
+  TBenchTempFiles tempFiles(std::filesystem::path(program.ProjectFile).parent_path().string() + "/");
   TSilentMessageBox messageBox;
+  TNoSettings settings;
+  TNoWaveMixFactory mixers;
+  TNoClosePlatform closePlatform;
+  const TSaverSeams seams{window, clock, tempFiles, messageBox, settings, mixers, closePlatform};
   TFixedSeedSource seed(1997);
   SetSeedSource(&seed);
   for (auto _ : state) {
-    std::unique_ptr<TProject> project = LoadDemo(program, messageBox);
-    if (!project) {
-      state.SkipWithError("the demo scene does not load");
+    auto session = std::make_unique<TSaverSession>(seams, program.ProgramFile, false);
+    if (!session->FormShow()) {
+      state.SkipWithError("the saver did not start on the demo scene");
       break;
     }
-    FitPicture(false, *project, width, height);
-    auto generator = std::make_unique<TWaveGenerator>();
-    SetUpGenerator(*project, *generator);
-    generator->RenderFrame();
-    benchmark::DoNotOptimize(generator->OutputBitmap().Data());
-    benchmark::ClobberMemory();
+    bool done = true;
+    session->ApplicationIdle(done);
+    if (session->Frame() == nullptr) {
+      state.SkipWithError("the saver drew no frame");
+      break;
+    }
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
   }
   SetSeedSource(nullptr);
 }
