@@ -62,11 +62,15 @@ TWin32FrameLog::TWin32FrameLog(std::string path) : Path_(std::move(path)) {
 
 TWin32FrameLog::~TWin32FrameLog() { Write(); }
 
+void TWin32FrameLog::DrawStarted() { DrawStart_ = Now(); }
+
 void TWin32FrameLog::FrameDrawn() {
   const uint64_t cpu = ProcessCpuTime();
   if (FrameTicks_.empty()) FirstFrameCpu_ = cpu;
   LastFrameCpu_ = cpu;
-  FrameTicks_.push_back(Now());
+  const int64_t now = Now();
+  DrawMilliseconds_.push_back(static_cast<double>(now - DrawStart_) * 1000.0 / static_cast<double>(Frequency_));
+  FrameTicks_.push_back(now);
 }
 
 void TWin32FrameLog::Write() const {
@@ -84,6 +88,7 @@ void TWin32FrameLog::Write() const {
   std::fprintf(file, "frames %u\n", static_cast<unsigned>(frameCount));
   std::fprintf(file, "median_interval_ms %.3f\n", Median(intervals));
   std::fprintf(file, "cpu_per_frame_ms %.3f\n", cpuPerFrame);
+  std::fprintf(file, "median_draw_ms %.3f\n", Median(DrawMilliseconds_));
   std::fprintf(file, "memcpy_1280x1024_ms %.3f\n", MemcpyMilliseconds_);
   std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", MemcpyMilliseconds_ > 0 ? cpuPerFrame / MemcpyMilliseconds_ : 0);
   for (double interval : intervals) std::fprintf(file, "interval_ms %.3f\n", interval);

@@ -138,6 +138,7 @@ void TWin32SaverWindow::SetCaption(const std::string& caption) { SetWindowTextA(
 
 void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
   if (!Dc_) return;
+  if (FrameLog_) FrameLog_->DrawStarted();
   DrawBitmap(Dc_, frame, x, y);
   if (FrameLog_) FrameLog_->FrameDrawn();
 }

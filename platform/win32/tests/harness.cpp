@@ -6,7 +6,7 @@
 //   screen                              the primary screen's size, the monitor count, the virtual screen
 //   count CLASS                         how many visible top-level windows of the class exist
 //   gone CLASS TIMEOUT_MS               wait until no window of the class is left
-//   dialog CAPTION ACTION...            drive a dialog: state:TEXT click:TEXT slider slide:N close sleep:MS rect:TEXT
+//   dialog CAPTION ACTION...            drive a dialog: state:TEXT click:TEXT slider slide:N close sleep:MS rect:TEXT focus
 //   make-wav PATH FRAMES                a 22,050 Hz 16-bit stereo WAV with a sample pattern that never repeats early
 //   wav-check CAPTURE SOURCE            whether CAPTURE plays SOURCE from its start, twice in a row (a loop)
 #include <windows.h>
@@ -274,6 +274,23 @@ bool DialogAction(HWND dialog, const std::string& action) {
   }
   if (verb == "close") {
     PostMessageA(dialog, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (verb == "focus") {
+    // The keyboard focus of the dialog's thread, by its text or class.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus) {
+      std::printf("focus=\n");
+      return true;
+    }
+    std::string name = WindowText(info.hwndFocus);
+    if (name.empty()) {
+      char className[64] = {};
+      GetClassNameA(info.hwndFocus, className, sizeof className);
+      name = className;
+    }
+    std::printf("focus=%s\n", name.c_str());
     return true;
   }
   if (verb == "slider" || verb == "slide") {
