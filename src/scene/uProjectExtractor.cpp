@@ -1,13 +1,18 @@
 #include "scene/uProjectExtractor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <system_error>
 
 namespace qx {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Read at run time, so the optimiser cannot fold the stored marker into a
 // constant that would then be part of the program file it is searched in.
@@ -76,21 +81,55 @@ void SkipBytes(std::istream& in, int64_t count) {
   if (count > 0) in.seekg(static_cast<std::streamoff>(count), std::ios::cur);
 }
 
+bool IsReadOnly(const fs::file_status& status) {
+  return (status.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+         fs::perms::none;
+}
+
+// Creates a fresh, empty file at the target name, or returns null. The names
+// are fixed and lie in a shared temporary directory, so something may have
+// been planted there: a file or a symbolic link is removed first (the link
+// itself, never what it points to); a directory or a read-only file is left
+// alone and the entry fails. "x" creates the file exclusively, so a link
+// planted after the removal makes the entry fail instead of being written
+// through. (Microsoft's older C runtime ignores the "x"; there the removal
+// just before is what guards the name.)
+std::FILE* CreateFreshFile(const std::string& target) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (error && status.type() != fs::file_type::not_found) return nullptr;
+  if (status.type() == fs::file_type::directory) return nullptr;
+  if (fs::exists(status)) {
+    if (status.type() == fs::file_type::regular && IsReadOnly(status)) return nullptr;
+    if (!fs::remove(target, error) || error) return nullptr;
+  }
+  return std::fopen(target.c_str(), "wbx");
+}
+
 // Copies the next size bytes of the package to the target. A target that
-// cannot be created or written loses its content; the package still moves
-// on by the entry's size. A package cut short gives the bytes present.
+// cannot be created or written loses its content (a file cut by a failed
+// write is removed); the package still moves on by the entry's size. A
+// package cut short gives the bytes present.
 void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::vector<char>& buffer) {
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  std::FILE* out = CreateFreshFile(target);
+  bool written = out != nullptr;
   int64_t remaining = size;
-  while (remaining > 0 && out) {
+  while (remaining > 0 && written) {
     const auto chunk = static_cast<std::streamsize>(std::min<int64_t>(remaining, buffer.size()));
     in.read(buffer.data(), chunk);
     const std::streamsize got = in.gcount();
-    out.write(buffer.data(), got);
+    written = std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
     remaining -= got;
-    if (got < chunk) return;
+    if (got < chunk) break;
   }
-  SkipBytes(in, remaining);
+  if (out) {
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+      std::error_code ignored;
+      fs::remove(target, ignored);
+    }
+  }
+  if (in) SkipBytes(in, remaining);
 }
 
 void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {

@@ -275,6 +275,85 @@ TEST_F(ExtractPackageTest, AnExistingTargetIsEmptiedFirst) {
   EXPECT_EQ(Content("next"), EntryBytes(3, 7));
 }
 
+// The target names are fixed names in a shared directory: whatever someone
+// planted at them must neither be written through nor make extraction fail
+// beyond its own entry.
+TEST_F(ExtractPackageTest, WhatIsPlantedAtATargetNameIsNeverWrittenThrough) {
+  const fs::path outside = Dir_.Path() / "outside";
+  fs::create_directory(outside);
+  const std::string victim = (outside / "victim").string();
+  const TBytes victimBytes = EntryBytes(40, 9);
+  struct TCase {
+    const char* Name;
+    void (*Plant)(const fs::path& target, const fs::path& outside);
+    bool Extracted;  // else the entry fails and the planted thing stays
+  };
+  const TCase cases[] = {
+      {"a link to a file elsewhere", [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "victim", t); },
+       true},
+      {"a link to a name elsewhere that does not exist yet",
+       [](const fs::path& t, const fs::path& o) { fs::create_symlink(o / "new", t); }, true},
+      {"a link to a directory elsewhere", [](const fs::path& t, const fs::path& o) { fs::create_directory_symlink(o, t); },
+       true},
+      {"a link to itself", [](const fs::path& t, const fs::path&) { fs::create_symlink(t, t); }, true},
+      {"a directory",
+       [](const fs::path& t, const fs::path&) {
+         fs::create_directory(t);
+         WriteFileBytes((t / "inside").string(), TBytes{1, 2, 3});
+       },
+       false},
+      {"a read-only file",
+       [](const fs::path& t, const fs::path&) {
+         WriteFileBytes(t.string(), TBytes{4, 5, 6});
+         fs::permissions(t, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       false},
+  };
+  const std::vector<TBytes> entries = {EntryBytes(3000, 1), EntryBytes(28, 2), EntryBytes(1500, 3)};
+  WriteProgram(SerializePackage(entries));
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    WriteFileBytes(victim, victimBytes);
+    const fs::path target = Target("~QXTemp.QXP");
+    test.Plant(target, outside);
+
+    Extract({target.string(), "", Target("~QXSnd2.wav")});
+
+    EXPECT_EQ(ReadFileBytes(victim), victimBytes) << "the file a link pointed to is unchanged";
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(outside), fs::directory_iterator()),
+              std::vector<fs::path>{outside / "victim"})
+        << "nothing was created or removed elsewhere";
+    if (test.Extracted) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "the link itself was replaced";
+      EXPECT_EQ(Content("~QXTemp.QXP"), entries[0]);
+    } else if (fs::is_directory(target)) {
+      EXPECT_EQ(ReadFileBytes((target / "inside").string()), (TBytes{1, 2, 3}));
+    } else {
+      EXPECT_EQ(Content("~QXTemp.QXP"), (TBytes{4, 5, 6}));
+    }
+    EXPECT_EQ(Content("~QXSnd2.wav"), entries[2]) << "later entries are still extracted";
+    std::error_code ignored;
+    if (!fs::is_symlink(fs::symlink_status(target))) fs::permissions(target, fs::perms::owner_all, ignored);
+    fs::remove_all(target, ignored);
+    fs::remove(Target("~QXSnd2.wav"), ignored);
+    fs::remove(outside / "new", ignored);
+  }
+}
+
+// However many entries a package claims, extraction goes no further than
+// the list of names.
+TEST_F(ExtractPackageTest, APackageClaimingMillionsOfEntriesExtractsOnlyTheListedOnes) {
+  TByteWriter package;
+  package.Bytes(StoredMarkerBytes()).Int32(2147483647);
+  for (uint8_t k = 0; k < 5; ++k) package.Int32(100).Bytes(EntryBytes(100, k));
+  WriteProgram(package.Take());
+
+  Extract({Target("e0"), "", Target("e2")});
+
+  EXPECT_EQ(ExtractedFiles(), (std::vector<std::string>{"e0", "e2"}));
+  EXPECT_EQ(Content("e2"), EntryBytes(100, 2));
+}
+
 TEST_F(ExtractPackageTest, TheShorterOfEntryCountAndNameListDecides) {
   const std::vector<TBytes> entries = {EntryBytes(10, 1), EntryBytes(20, 2), EntryBytes(30, 3)};
   struct TCase {
