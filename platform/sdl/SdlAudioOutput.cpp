@@ -1,0 +1,71 @@
+// Sound output over SDL2 audio.
+// Implements: IAudioOutput (16-bit interleaved samples pulled on SDL's audio
+// thread, SDL converting rate and channels to the device), the mixer
+// factory over it.
+// Leaves out: choosing a device (the system's default) and volume.
+
+#include "SdlAudioOutput.h"
+
+#include <cstring>
+
+#include "saver/uWaveMixer.h"
+
+namespace qx::sdl {
+
+TSdlAudioOutput::~TSdlAudioOutput() { Close(); }
+
+bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
+  Close();
+  if (!SubsystemStarted_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SubsystemStarted_ = true;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = format.SampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = static_cast<Uint8>(format.Channels);
+  wanted.samples = 1024;  // about 46 ms at 22,050 Hz
+  wanted.callback = &TSdlAudioOutput::Pull;
+  wanted.userdata = this;
+  Source_ = &source;
+  Channels_ = format.Channels;
+  // No changes allowed: SDL converts our format to the device's own.
+  SDL_AudioSpec obtained{};
+  Device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (Device_ == 0) {
+    Source_ = nullptr;
+    return false;
+  }
+  SDL_PauseAudioDevice(Device_, 0);
+  return true;
+}
+
+void TSdlAudioOutput::Close() {
+  if (Device_ != 0) {
+    // Returns once the callback has finished and will not run again.
+    SDL_CloseAudioDevice(Device_);
+    Device_ = 0;
+  }
+  Source_ = nullptr;
+  if (SubsystemStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SubsystemStarted_ = false;
+  }
+}
+
+void SDLCALL TSdlAudioOutput::Pull(void* userdata, Uint8* stream, int length) {
+  auto* self = static_cast<TSdlAudioOutput*>(userdata);
+  const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(self->Channels_);
+  if (!self->Source_ || length <= 0) {
+    std::memset(stream, 0, static_cast<size_t>(length > 0 ? length : 0));
+    return;
+  }
+  // SDL hands a buffer of the format asked for, suitably aligned.
+  self->Source_->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / frameBytes);
+}
+
+std::unique_ptr<IWaveMix> TSdlWaveMixFactory::Create(const TMixConfig& config) {
+  return std::make_unique<TWaveMix>(Output_, config);
+}
+
+}  // namespace qx::sdl

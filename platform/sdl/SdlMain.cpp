@@ -1,0 +1,139 @@
+// quellmoor: the water screen saver on Linux.
+// Implements: the command line, SDL start-up (no OpenGL, the system's
+// screen saver allowed, our own termination handlers), the private
+// temporary directory, the saver session over the SDL window, sound and
+// settings file, the frame loop, --frames/--stats.
+// Leaves out: every rule of the saver itself (the session's), the
+// configuration dialog and the still preview (XScreenSaver's settings tool
+// runs the saver itself in its preview).
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SdlArguments.h"
+#include "SdlAudioOutput.h"
+#include "SdlFrameStats.h"
+#include "SdlRootWindow.h"
+#include "SdlSaverWindow.h"
+#include "SdlSceneSource.h"
+#include "SdlServices.h"
+#include "SdlSignals.h"
+#include "SdlTempDir.h"
+#include "config/uIniFile.h"
+#include "config/uSettings.h"
+#include "saver/uSaverSession.h"
+
+namespace qx::sdl {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+void SetSdlHints() {
+  // Our saver is itself a screen saver: it must not keep the system's from starting.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Software pixels only: no OpenGL start-up (slow, and it can hang on exit).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // One full-screen window per monitor: focusing another must not minimise the scene's.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A first click ends the saver even when its window had no focus yet.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Our handlers end the process at once; SDL's would only queue an event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+// The frame loop: handle what is pending, then one frame (it sleeps to the
+// 32 ms pace itself); when the session has nothing to do, wait for events.
+void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOptions& options,
+               const TSdlFrameStats& stats) {
+  while (!window.Closed()) {
+    window.HandleEvents();
+    if (window.Closed()) break;
+    bool done = true;
+    session.ApplicationIdle(done);
+    if (options.Frames && stats.Frames() >= *options.Frames) {
+      if (session.RequestClose()) break;
+    }
+    if (done && !window.Closed()) window.HandleEvents(100);
+  }
+}
+
+// SDL_Quit when leaving, after everything made over SDL is gone.
+struct TSdlSubsystems {
+  TSdlSubsystems() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw EQxError(std::string("SDL_Init: ") + SDL_GetError());
+  }
+  ~TSdlSubsystems() { SDL_Quit(); }
+  TSdlSubsystems(const TSdlSubsystems&) = delete;
+  TSdlSubsystems& operator=(const TSdlSubsystems&) = delete;
+};
+
+int RunSaver(const TSdlOptions& options, double startSeconds) {
+  try {
+    TSdlTempDir tempDir;
+    SetSdlHints();
+    const TSdlSubsystems sdl;
+    InstallTerminationHandlers();
+
+    const std::string programPath = OwnProgramPath();
+    const std::string sceneFile = ResolveSceneFile(programPath, options.SceneFile, tempDir);
+    std::optional<uint64_t> windowId = options.WindowId;
+    if (options.Mode == TDisplayMode::Embedded && !windowId) windowId = RootWindowOfDisplay();
+
+    TSdlClock clock;
+    TStderrMessageBox messageBox;
+    const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
+    TSdlWaveMixFactory mixers;
+    TNoPasswordClosePlatform closePlatform;
+    TSdlFrameStats stats(startSeconds);
+    TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
+    const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
+    TSaverSession session(seams, sceneFile, options.Mode == TDisplayMode::Windowed, options.Overrides);
+    window.Attach(session);
+    const bool running = session.FormShow();
+    // Everything extracted is in memory now: nothing on disk can be left
+    // behind, however the process ends.
+    tempDir.Remove();
+    if (!running) return kExitFailure;
+    RunFrames(session, window, options, stats);
+    if (options.Stats) std::fputs(stats.Summary(session.Settings()).c_str(), stdout);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quellmoor: %s\n", error.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+
+}  // namespace qx::sdl
+
+int main(int argc, char** argv) {
+  using namespace qx::sdl;
+  const double startSeconds = MonotonicSeconds();
+  TSdlOptions options;
+  try {
+    options = ParseSdlArguments(std::vector<std::string>(argv + 1, argv + argc), Environment("XSCREENSAVER_WINDOW"));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quellmoor: %s\nTry 'quellmoor --help'.\n", error.what());
+    return kExitUsage;
+  }
+  if (options.Help) {
+    std::fputs(SdlUsage().c_str(), stdout);
+    return 0;
+  }
+  return RunSaver(options, startSeconds);
+}

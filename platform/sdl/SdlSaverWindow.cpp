@@ -1,0 +1,296 @@
+// The saver window over SDL2.
+// Implements: ISaverWindow for full screen on every monitor (the scene on
+// the primary one, black elsewhere), an ordinary window, and a foreign X
+// window (XScreenSaver); input and the close box handed to the session;
+// frames copied once into the window surface and put on screen (only the
+// frame's rectangle after the first time); the --fps corner.
+// Leaves out: every rule of the saver (placement, pacing, the mouse rule,
+// when to close): the session decides, this file only carries it out.
+
+#include "SdlSaverWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "SdlFrameStats.h"
+#include "SdlOverlay.h"
+#include "common/uErrors.h"
+#include "saver/uSaverSession.h"
+#include "startup/uStartupDecision.h"
+
+namespace qx::sdl {
+
+namespace {
+
+[[noreturn]] void ThrowSdlError(const std::string& call) { throw EQxError(call + ": " + SDL_GetError()); }
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Pixel formats whose words are laid out like the scene bitmap's: blue in
+// the low byte, then green, then red.
+bool MatchesScenePixels(const SDL_Surface& surface) {
+  const Uint32 format = surface.format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The overlay keeps one width, so a shorter text never leaves old pixels
+// beside it.
+std::string PaddedOverlayText(const std::string& text) {
+  constexpr size_t kWidth = 18;
+  return text.size() >= kWidth ? text : text + std::string(kWidth - text.size(), ' ');
+}
+
+}  // namespace
+
+TSdlSaverWindow::TSdlSaverWindow(TDisplayMode mode, std::optional<uint64_t> foreignWindow, bool showFps,
+                                 TSdlFrameStats& stats)
+    : Mode_(mode), ShowFps_(showFps), Stats_(stats) {
+  switch (mode) {
+    case TDisplayMode::FullScreen:
+      OpenFullScreen();
+      break;
+    case TDisplayMode::Windowed:
+      OpenWindowed();
+      break;
+    case TDisplayMode::Embedded:
+      if (!foreignWindow) throw EQxError("No window to draw into");
+      OpenEmbedded(*foreignWindow);
+      break;
+  }
+}
+
+TSdlSaverWindow::~TSdlSaverWindow() { Close(); }
+
+void TSdlSaverWindow::OpenFullScreen() {
+  const int displays = SDL_GetNumVideoDisplays();
+  if (displays < 1) ThrowSdlError("SDL_GetNumVideoDisplays");
+  for (int display = 0; display < displays; ++display) {
+    TOutput output;
+    if (SDL_GetDisplayBounds(display, &output.Bounds) != 0) ThrowSdlError("SDL_GetDisplayBounds");
+    output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), output.Bounds.x, output.Bounds.y,
+                                     output.Bounds.w, output.Bounds.h,
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (!output.Window) ThrowSdlError("SDL_CreateWindow");
+    Outputs_.push_back(output);
+    PaintBlack(Outputs_.back());
+  }
+}
+
+void TSdlSaverWindow::OpenWindowed() {
+  TOutput output;
+  output.Bounds = PrimaryBoundsOfDesktop();
+  // Shown once the session has placed it at the picture's size.
+  output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!output.Window) ThrowSdlError("SDL_CreateWindow");
+  Outputs_.push_back(output);
+}
+
+void TSdlSaverWindow::OpenEmbedded(uint64_t windowId) {
+  TOutput output;
+  output.Window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(windowId)));
+  if (!output.Window) ThrowSdlError("SDL_CreateWindowFrom");
+  SDL_GetWindowSize(output.Window, &output.Bounds.w, &output.Bounds.h);
+  Outputs_.push_back(output);
+  PaintBlack(Outputs_.back());
+}
+
+SDL_Rect TSdlSaverWindow::PrimaryBoundsOfDesktop() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) ThrowSdlError("SDL_GetDisplayBounds");
+  return bounds;
+}
+
+TSdlSaverWindow::TOutput* TSdlSaverWindow::OutputOf(Uint32 windowId) {
+  for (TOutput& output : Outputs_) {
+    if (SDL_GetWindowID(output.Window) == windowId) return &output;
+  }
+  return nullptr;
+}
+
+void TSdlSaverWindow::PaintBlack(TOutput& output) {
+  SDL_Surface* surface = SDL_GetWindowSurface(output.Window);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateWindowSurface(output.Window);
+  output.NeedsClear = false;
+}
+
+void TSdlSaverWindow::HandleEvents(int timeoutMilliseconds) {
+  SDL_Event event;
+  if (timeoutMilliseconds > 0) {
+    if (!SDL_WaitEventTimeout(&event, timeoutMilliseconds)) return;
+    Dispatch(event);
+  }
+  while (!Closed_ && SDL_PollEvent(&event)) Dispatch(event);
+}
+
+void TSdlSaverWindow::Dispatch(const SDL_Event& event) {
+  if (!Session_ || Closed_) return;
+  const bool takesInput = Mode_ != TDisplayMode::Embedded;
+  switch (event.type) {
+    case SDL_QUIT:
+      Session_->RequestClose();
+      break;
+    case SDL_WINDOWEVENT: {
+      TOutput* output = OutputOf(event.window.windowID);
+      if (!output) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Session_->RequestClose();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // The scene's window is repainted whole with its next frame;
+          // the others are black and are repainted now.
+          if (output == &Outputs_.front()) {
+            output->NeedsClear = true;
+          } else {
+            PaintBlack(*output);
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (takesInput) Session_->FormKeyDown();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (takesInput) Session_->FormMouseDown();
+      break;
+    case SDL_MOUSEMOTION:
+      if (takesInput) {
+        // In the scene window's client coordinates, whichever monitor the
+        // pointer is on.
+        const TOutput* output = OutputOf(event.motion.windowID);
+        if (!output) break;
+        const SDL_Rect& scene = Outputs_.front().Bounds;
+        Session_->FormMouseMove(output->Bounds.x + event.motion.x - scene.x, output->Bounds.y + event.motion.y - scene.y);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+TSize TSdlSaverWindow::PrimaryScreenSize() {
+  if (Mode_ == TDisplayMode::Embedded) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Outputs_.front().Window, &width, &height);
+    return {width, height};
+  }
+  const SDL_Rect bounds = PrimaryBoundsOfDesktop();
+  return {bounds.w, bounds.h};
+}
+
+void TSdlSaverWindow::Place(const TRect& outer) {
+  if (Mode_ == TDisplayMode::Embedded || Outputs_.empty()) return;
+  const SDL_Rect primary = PrimaryBoundsOfDesktop();
+  TOutput& output = Outputs_.front();
+  const SDL_Rect wanted{primary.x + outer.Left, primary.y + outer.Top, std::max(outer.Width, 1),
+                        std::max(outer.Height, 1)};
+  if (!SameRect(wanted, output.Bounds) || Mode_ == TDisplayMode::Windowed) {
+    SDL_SetWindowSize(output.Window, wanted.w, wanted.h);
+    SDL_SetWindowPosition(output.Window, wanted.x, wanted.y);
+    output.Bounds = wanted;
+    output.NeedsClear = true;
+  }
+  if (Mode_ == TDisplayMode::Windowed) SDL_ShowWindow(output.Window);
+}
+
+TSize TSdlSaverWindow::OuterSize() {
+  int width = 0, height = 0;
+  if (!Outputs_.empty()) SDL_GetWindowSize(Outputs_.front().Window, &width, &height);
+  return {width, height};
+}
+
+void TSdlSaverWindow::EnterFullScreen() {
+  if (Mode_ != TDisplayMode::FullScreen) return;
+  for (TOutput& output : Outputs_) {
+    SDL_SetWindowAlwaysOnTop(output.Window, SDL_TRUE);
+    SDL_RaiseWindow(output.Window);
+  }
+  // Keys go to the scene's window.
+  SDL_RaiseWindow(Outputs_.front().Window);
+  SDL_SetWindowInputFocus(Outputs_.front().Window);
+}
+
+void TSdlSaverWindow::ShowCursor(bool show) {
+  if (Mode_ == TDisplayMode::Embedded) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void TSdlSaverWindow::SetCaption(const std::string& caption) {
+  if (Mode_ == TDisplayMode::Embedded || Outputs_.empty()) return;
+  SDL_SetWindowTitle(Outputs_.front().Window, caption.c_str());
+}
+
+void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
+  if (Outputs_.empty()) return;
+  TOutput& output = Outputs_.front();
+  SDL_Surface* surface = SDL_GetWindowSurface(output.Window);
+  if (!surface) ThrowSdlError("SDL_GetWindowSurface");
+  if (surface != LastSurface_) {
+    LastSurface_ = surface;
+    output.NeedsClear = true;
+  }
+  // The part of the frame inside the client area.
+  const int32_t left = std::max(x, 0), top = std::max(y, 0);
+  const int32_t right = std::min(x + frame.Width(), surface->w), bottom = std::min(y + frame.Height(), surface->h);
+  const SDL_Rect target{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+  if (!SameRect(target, LastFrameRect_)) {
+    LastFrameRect_ = target;
+    output.NeedsClear = true;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) ThrowSdlError("SDL_LockSurface");
+  if (output.NeedsClear) SDL_FillRect(surface, nullptr, 0);
+  if (target.w > 0 && target.h > 0) {
+    const TPixel* source = frame.Row(top - y) + (left - x);
+    const int sourcePitch = frame.Width() * static_cast<int>(sizeof(TPixel));
+    auto* destination = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(top) * surface->pitch +
+                        static_cast<ptrdiff_t>(left) * surface->format->BytesPerPixel;
+    if (MatchesScenePixels(*surface)) {
+      const size_t rowBytes = static_cast<size_t>(target.w) * sizeof(TPixel);
+      for (int32_t row = 0; row < target.h; ++row) {
+        std::memcpy(destination + static_cast<ptrdiff_t>(row) * surface->pitch,
+                    reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch, rowBytes);
+      }
+    } else {
+      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_RGB888, source, sourcePitch, surface->format->format,
+                        destination, surface->pitch);
+    }
+  }
+  SDL_Rect rects[2] = {target, {}};
+  int rectCount = 1;
+  if (ShowFps_ && surface->format->BytesPerPixel == 4 && !Stats_.OverlayText().empty()) {
+    const std::string text = PaddedOverlayText(Stats_.OverlayText());
+    DrawOverlayText(surface->pixels, surface->pitch, surface->w, surface->h, text, 8, 8);
+    const TOverlayBox box = OverlayBox(text, 8, 8);
+    rects[rectCount++] = {box.Left, box.Top, std::min(box.Width, surface->w - box.Left),
+                          std::min(box.Height, surface->h - box.Top)};
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const bool whole = output.NeedsClear;
+  output.NeedsClear = false;
+  if (whole) {
+    if (SDL_UpdateWindowSurface(output.Window) != 0) ThrowSdlError("SDL_UpdateWindowSurface");
+  } else if (SDL_UpdateWindowSurfaceRects(output.Window, rects, rectCount) != 0) {
+    ThrowSdlError("SDL_UpdateWindowSurfaceRects");
+  }
+  Stats_.FramePresented(frame.Width(), frame.Height());
+}
+
+void TSdlSaverWindow::Close() {
+  if (Closed_) return;
+  Closed_ = true;
+  // A foreign window is only let go of, never destroyed.
+  for (TOutput& output : Outputs_) SDL_DestroyWindow(output.Window);
+  Outputs_.clear();
+  LastSurface_ = nullptr;
+}
+
+}  // namespace qx::sdl

@@ -1,0 +1,120 @@
+// The private temporary directory of one saver run.
+// Implements: mkdtemp under $TMPDIR or /tmp, exclusive no-follow file
+// creation, deletion of the known names and the directory at the end and
+// from a signal handler.
+// Leaves out: what goes into it (the core extracts the scene there).
+
+#include "SdlTempDir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/uErrors.h"
+#include "saver/uSaverSession.h"
+#include "scene/uTempFileNames.h"
+
+namespace qx::sdl {
+
+namespace {
+
+// Paths prepared for the signal handler: plain C strings, written before
+// the handler can run, only read by it.
+constexpr size_t kPathCapacity = 4096;
+char SignalDirectory[kPathCapacity];
+char SignalFiles[TSdlTempDir::kMaxNames][kPathCapacity];
+volatile sig_atomic_t SignalPathsReady = 0;
+
+std::array<std::string, TSdlTempDir::kMaxNames> KnownNames() {
+  std::array<std::string, TSdlTempDir::kMaxNames> names;
+  size_t count = 0;
+  names[count++] = std::string(kProjectTempFileName);
+  for (int entry = TSaverSession::kFirstSoundEntry; entry <= TSaverSession::kLastEntryExtracted; ++entry) {
+    names[count++] = SoundTempFileName(entry);
+  }
+  names[count++] = TSdlTempDir::kPackedSceneName;
+  return names;
+}
+
+void CopyPath(char* target, const std::string& path) {
+  const size_t length = std::min(path.size(), kPathCapacity - 1);
+  std::memcpy(target, path.data(), length);
+  target[length] = '\0';
+}
+
+std::string ParentDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string parent = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  return parent;
+}
+
+}  // namespace
+
+TSdlTempDir::TSdlTempDir() {
+  std::string pattern = ParentDirectory() + "/quellmoor-XXXXXX";
+  if (pattern.size() + 32 >= kPathCapacity) throw EQxError("The temporary directory's path is too long: " + pattern);
+  // mkdtemp makes the directory with mode 0700 and never reuses one.
+  if (!mkdtemp(pattern.data())) {
+    throw EQxError("Cannot create a temporary directory in " + ParentDirectory() + ": " + std::strerror(errno));
+  }
+  Path_ = pattern;
+  const auto names = KnownNames();
+  for (size_t i = 0; i < names.size(); ++i) CopyPath(SignalFiles[i], Directory() + names[i]);
+  CopyPath(SignalDirectory, Path_);
+  SignalPathsReady = 1;
+}
+
+TSdlTempDir::~TSdlTempDir() { Remove(); }
+
+bool TSdlTempDir::Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void TSdlTempDir::Delete(const std::string& path) { unlink(path.c_str()); }
+
+std::string TSdlTempDir::CreatePackedScene(const void* bytes, size_t size) {
+  const std::string path = Directory() + kPackedSceneName;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw EQxError("Cannot create " + path + ": " + std::strerror(errno));
+  const auto* data = static_cast<const char*>(bytes);
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(fd, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = std::strerror(errno);
+      close(fd);
+      unlink(path.c_str());
+      throw EQxError("Cannot write " + path + ": " + reason);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) {
+    unlink(path.c_str());
+    throw EQxError("Cannot write " + path + ": " + std::strerror(errno));
+  }
+  return path;
+}
+
+void TSdlTempDir::Remove() {
+  if (Removed_) return;
+  Removed_ = true;
+  SignalPathsReady = 0;
+  for (const std::string& name : KnownNames()) unlink((Directory() + name).c_str());
+  rmdir(Path_.c_str());
+}
+
+void TSdlTempDir::RemoveOnSignal() {
+  if (!SignalPathsReady) return;
+  for (const auto& file : SignalFiles) unlink(file);
+  rmdir(SignalDirectory);
+}
+
+}  // namespace qx::sdl

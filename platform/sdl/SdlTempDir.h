@@ -1,0 +1,55 @@
+#pragma once
+// The saver's temporary directory on Linux: a private directory of the
+// user (mode 0700), made fresh for each run under $TMPDIR or /tmp, so no
+// other user can see, replace or plant the files extracted into it. It is
+// removed when the saver ends, and a termination signal removes it too
+// (RemoveOnSignal is safe inside a signal handler).
+
+#include <array>
+#include <string>
+
+#include "common/uTempFiles.h"
+
+namespace qx::sdl {
+
+class TSdlTempDir : public ITempFiles {
+ public:
+  // The names that may ever be created inside: the project, one sound per
+  // slot and the packed scene of a bare project file.
+  static constexpr size_t kMaxNames = 12;
+  // The one name the front end writes itself: a bare project file packed
+  // as a scene package.
+  static constexpr const char* kPackedSceneName = "~QXScene.pack";
+
+  // Makes the directory; raises EQxError naming the parent and the reason.
+  TSdlTempDir();
+  // Removes every known file inside and the directory.
+  ~TSdlTempDir() override;
+  TSdlTempDir(const TSdlTempDir&) = delete;
+  TSdlTempDir& operator=(const TSdlTempDir&) = delete;
+
+  std::string Directory() override { return Path_ + "/"; }
+  bool Exists(const std::string& path) override;
+  void Delete(const std::string& path) override;
+
+  // Creates kPackedSceneName inside with the bytes, opened exclusively (never an
+  // existing file, never through a link), mode 0600. Returns its path;
+  // raises EQxError when it cannot.
+  std::string CreatePackedScene(const void* bytes, size_t size);
+
+  // Removes the known files and the directory now (the saver calls it as
+  // soon as everything extracted is in memory). Later calls do nothing.
+  void Remove();
+
+  // The same from a signal handler: only unlink and rmdir on paths
+  // prepared beforehand.
+  static void RemoveOnSignal();
+
+  const std::string& Path() const { return Path_; }
+
+ private:
+  std::string Path_;
+  bool Removed_ = false;
+};
+
+}  // namespace qx::sdl
