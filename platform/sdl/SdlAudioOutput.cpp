@@ -8,7 +8,10 @@
 
 #include <cstring>
 
+#if __has_include("saver/uWaveMixer.h")
 #include "saver/uWaveMixer.h"
+#define QX_HAVE_MIXER 1
+#endif
 
 namespace qx::sdl {
 
@@ -65,7 +68,12 @@ void SDLCALL TSdlAudioOutput::Pull(void* userdata, Uint8* stream, int length) {
 }
 
 std::unique_ptr<IWaveMix> TSdlWaveMixFactory::Create(const TMixConfig& config) {
+#ifdef QX_HAVE_MIXER
   return std::make_unique<TWaveMix>(Output_, config);
+#else
+  (void)config;
+  throw EWaveMixError("No mixer");
+#endif
 }
 
 }  // namespace qx::sdl

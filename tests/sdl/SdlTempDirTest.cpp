@@ -1,0 +1,139 @@
+// The private temporary directory: fresh, private, exclusive, and gone at
+// the end, also when a termination signal ends the process.
+
+#include "SdlTempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "SdlSignals.h"
+#include "TestSupport.h"
+#include "scene/uTempFileNames.h"
+
+namespace qx::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points TMPDIR at a directory of the test while it lives.
+class TScopedTmpdir {
+ public:
+  explicit TScopedTmpdir(const std::string& path) {
+    if (const char* old = std::getenv("TMPDIR")) Old_ = old;
+    setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TScopedTmpdir() {
+    if (Old_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", Old_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string Old_;
+};
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(SdlTempDirTest, IsAFreshPrivateDirectoryUnderTmpdirRemovedAtTheEnd) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string() + "/");
+  std::string path;
+  {
+    TSdlTempDir first, second;
+    path = first.Path();
+    EXPECT_NE(first.Path(), second.Path());
+    EXPECT_EQ(fs::path(path).parent_path(), parent.Path());
+    EXPECT_EQ(first.Directory(), path + "/");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    WriteFile(first.Directory() + std::string(kProjectTempFileName), "project");
+    WriteFile(first.Directory() + SoundTempFileName(9), "sound");
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(parent.Path()));
+}
+
+TEST(SdlTempDirTest, ExistsAndDeleteConcernRegularFilesOnly) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string());
+  TSdlTempDir dir;
+  const std::string file = dir.Directory() + SoundTempFileName(2);
+  EXPECT_FALSE(dir.Exists(file));
+  dir.Delete(file);  // missing: not an error
+  WriteFile(file, "x");
+  EXPECT_TRUE(dir.Exists(file));
+  dir.Delete(file);
+  EXPECT_FALSE(dir.Exists(file));
+  fs::create_directory(file);
+  EXPECT_FALSE(dir.Exists(file));
+  fs::remove(file);
+}
+
+TEST(SdlTempDirTest, ThePackedSceneIsCreatedExclusivelyWithoutFollowingLinks) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string());
+  TSdlTempDir dir;
+  const std::string path = dir.CreatePackedScene("abc", 3);
+  EXPECT_EQ(path, dir.Directory() + TSdlTempDir::kPackedSceneName);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // A second creation, or one through a planted link, is refused.
+  EXPECT_THROW(dir.CreatePackedScene("d", 1), EQxError);
+  fs::remove(path);
+  const std::string victim = parent.File("victim");
+  WriteFile(victim, "keep");
+  fs::create_symlink(victim, path);
+  EXPECT_THROW(dir.CreatePackedScene("evil", 4), EQxError);
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  fs::remove(path);
+}
+
+TEST(SdlTempDirTest, AnUnusableParentIsAClearError) {
+  const TScopedTmpdir tmpdir("/nonexistent/quellmoor-test");
+  try {
+    TSdlTempDir dir;
+    ADD_FAILURE() << "created " << dir.Path();
+  } catch (const EQxError& error) {
+    EXPECT_NE(std::string(error.what()).find("/nonexistent/quellmoor-test"), std::string::npos) << error.what();
+  }
+}
+
+TEST(SdlTempDirTest, ATerminationSignalRemovesTheDirectoryAndEndsTheProcess) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string());
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signalNumber);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TSdlTempDir dir;
+      WriteFile(dir.Directory() + std::string(kProjectTempFileName), "project");
+      InstallTerminationHandlers();
+      raise(signalNumber);
+      _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_TRUE(fs::is_empty(parent.Path()));
+  }
+}
+
+}  // namespace
+}  // namespace qx::sdl
