@@ -1,24 +1,48 @@
 // Sound output over SDL2 audio.
 // Implements: IAudioOutput (16-bit interleaved samples pulled on SDL's audio
-// thread, SDL converting rate and channels to the device), the mixer
-// factory over it.
+// thread, SDL converting rate and channels to the device).
 // Leaves out: choosing a device (the system's default) and volume.
 
 #include "SdlAudioOutput.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
-#if __has_include("saver/uWaveMixer.h")
-#include "saver/uWaveMixer.h"
-#define QX_HAVE_MIXER 1
-#endif
-
 namespace qx::sdl {
+
+namespace {
+
+// Standard error pointed at /dev/null while it lives. Probing the sound
+// drivers makes the system's sound libraries print their failures (no
+// card, no server) there; a machine without sound is no error for a saver.
+class TQuietStandardError {
+ public:
+  TQuietStandardError() : Saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~TQuietStandardError() {
+    if (Saved_ < 0) return;
+    dup2(Saved_, STDERR_FILENO);
+    close(Saved_);
+  }
+  TQuietStandardError(const TQuietStandardError&) = delete;
+  TQuietStandardError& operator=(const TQuietStandardError&) = delete;
+
+ private:
+  int Saved_;
+};
+
+}  // namespace
 
 TSdlAudioOutput::~TSdlAudioOutput() { Close(); }
 
 bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   Close();
+  const TQuietStandardError quiet;
   if (!SubsystemStarted_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SubsystemStarted_ = true;
@@ -65,15 +89,6 @@ void SDLCALL TSdlAudioOutput::Pull(void* userdata, Uint8* stream, int length) {
   }
   // SDL hands a buffer of the format asked for, suitably aligned.
   self->Source_->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / frameBytes);
-}
-
-std::unique_ptr<IWaveMix> TSdlWaveMixFactory::Create(const TMixConfig& config) {
-#ifdef QX_HAVE_MIXER
-  return std::make_unique<TWaveMix>(Output_, config);
-#else
-  (void)config;
-  throw EWaveMixError("No mixer");
-#endif
 }
 
 }  // namespace qx::sdl

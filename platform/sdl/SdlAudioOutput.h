@@ -6,10 +6,7 @@
 
 #include <SDL.h>
 
-#include <memory>
-
 #include "saver/uAudioOutput.h"
-#include "saver/uWaveMixFactory.h"
 
 namespace qx::sdl {
 
@@ -30,16 +27,6 @@ class TSdlAudioOutput : public IAudioOutput {
   IAudioSource* Source_ = nullptr;
   int Channels_ = 2;
   bool SubsystemStarted_ = false;
-};
-
-// Makes our mixer over SDL audio. The output lives in the factory, which
-// outlives every mixer it makes.
-class TSdlWaveMixFactory : public IWaveMixFactory {
- public:
-  std::unique_ptr<IWaveMix> Create(const TMixConfig& config) override;
-
- private:
-  TSdlAudioOutput Output_;
 };
 
 }  // namespace qx::sdl

@@ -28,6 +28,7 @@
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
+#include "saver/uWaveMixer.h"
 
 namespace qx::sdl {
 
@@ -96,7 +97,8 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TSdlClock clock;
     TStderrMessageBox messageBox;
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
-    TSdlWaveMixFactory mixers;
+    TSdlAudioOutput audio;
+    TWaveMixFactory mixers(audio);
     TNoPasswordClosePlatform closePlatform;
     TSdlFrameStats stats(startSeconds);
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);

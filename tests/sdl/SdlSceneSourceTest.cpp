@@ -12,7 +12,8 @@
 #include <iterator>
 
 #include "SdlTempDir.h"
-#include "TestSupport.h"
+#include "common/TestSupport.h"
+#include "common/uErrors.h"
 #include "scene/uProjectExtractor.h"
 #include "uPackageWriter.h"
 

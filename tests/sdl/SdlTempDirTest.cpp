@@ -14,7 +14,8 @@
 #include <fstream>
 
 #include "SdlSignals.h"
-#include "TestSupport.h"
+#include "common/uErrors.h"
+#include "common/TestSupport.h"
 #include "scene/uTempFileNames.h"
 
 namespace qx::sdl {
