@@ -48,6 +48,7 @@ void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
     Intervals_.push_back(static_cast<float>((now - LastFrameSeconds_) * 1000.0));
   }
   ++Frames_;
+  if (Frames_ == 1) WindowStartFrames_ = 1;
   LastFrameSeconds_ = now;
   LastFrameCpu_ = cpu;
   FrameWidth_ = width;
