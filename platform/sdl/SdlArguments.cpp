@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
+#include "config/uSettings.h"
 #include "config/uSettingsOptions.h"
 #include "scene/uCommonConst.h"
 
@@ -36,28 +38,22 @@ std::optional<std::string> TakeValue(const std::vector<std::string>& args, size_
   return std::nullopt;
 }
 
-int64_t ParseFrameCount(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || text[0] == '+' || text[0] == ' ') {
-    throw EUsageError("--frames: '" + text + "' is not a whole number of frames (1 or more)");
+// A whole number from min to max; the error names the option and the text.
+int32_t WholeNumber(const std::string& text, const std::string& option, int32_t min, int32_t max,
+                    const std::string& meaning) {
+  const std::optional<int32_t> value = ParseDecimalInteger(text);
+  if (!value || *value < min || *value > max) {
+    throw EUsageError(option + ": '" + text + "' is not " + meaning + " (" + std::to_string(min) + " to " +
+                      std::to_string(max) + ")");
   }
-  return value;
+  return *value;
 }
 
-// A position of the speed slider of XScreenSaver's settings tool, 0 to 20:
-// the speed of that SpeedTable entry.
+// A position of the speed slider of XScreenSaver's settings tool: the speed
+// of that SpeedTable entry.
 int32_t SpeedOfIndex(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  const auto last = static_cast<long>(SpeedTable.size()) - 1;
-  if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 || value > last || text[0] == '+' ||
-      text[0] == ' ') {
-    throw EUsageError("--speed-index: '" + text + "' is not a speed position from 0 to " + std::to_string(last));
-  }
-  return SpeedTable[static_cast<size_t>(value)];
+  const auto last = static_cast<int32_t>(SpeedTable.size()) - 1;
+  return SpeedTable[static_cast<size_t>(WholeNumber(text, "--speed-index", 0, last, "a speed position"))];
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     } else if (auto position = TakeValue(args, index, {"--speed-index"})) {
       options.Overrides.Speed = SpeedOfIndex(*position);
     } else if (auto frames = TakeValue(args, index, {"--frames"})) {
-      options.Frames = ParseFrameCount(*frames);
+      options.Frames = WholeNumber(*frames, "--frames", 1, std::numeric_limits<int32_t>::max(), "a number of frames");
     } else {
       try {
         if (!TakeSettingsOption(args, index, options.Overrides)) {
@@ -137,7 +133,10 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
 
 std::string SdlUsage() {
   std::string speeds;
-  for (const int32_t speed : SpeedTable) speeds += (speeds.empty() ? "" : " ") + std::to_string(speed);
+  for (const int32_t speed : SpeedTable) {
+    if (!speeds.empty()) speeds += ' ';
+    speeds += std::to_string(speed);
+  }
   return "usage: quellmoor [--scene FILE] [--window | -root | --window-id ID] [SETTINGS]\n"
          "                 [--fps] [--frames N [--stats]]\n"
          "\n"
@@ -166,9 +165,8 @@ std::string SdlUsage() {
          "named after it: directory + name before its last dot + \".ini\", section\n"
          "[Config]):\n" +
          SettingsOptionsHelp() +
-         "  --speed-index N    the speed at position N (0 to 20) of the speeds\n"
-         "                     " + speeds + "\n"
-         "                     (the slider of XScreenSaver's settings tool)\n"
+         "  --speed-index N                 the speed at position N (0 to 20) of XScreenSaver's slider:\n"
+         "                                  " + speeds + "\n"
          "\n"
          "Without --window or a window id, a set XSCREENSAVER_WINDOW embeds the\n"
          "saver in that window, as XScreenSaver starts its hacks.\n"

@@ -35,7 +35,7 @@ struct TSdlOptions {
   // the root window of the display.
   std::optional<uint64_t> WindowId;
   bool ShowFps = false;
-  std::optional<int64_t> Frames;  // end after that many frames
+  std::optional<int32_t> Frames;  // end after that many frames
   bool Stats = false;
   TSettingsOverrides Overrides;
 };

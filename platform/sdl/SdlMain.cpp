@@ -19,7 +19,7 @@
 #include "SdlArguments.h"
 #include "SdlAudioOutput.h"
 #include "SdlFrameStats.h"
-#include "SdlRootWindow.h"
+#include "SdlXDisplay.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
 #include "SdlServices.h"

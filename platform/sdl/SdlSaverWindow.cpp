@@ -14,6 +14,7 @@
 
 #include "SdlFrameStats.h"
 #include "SdlOverlay.h"
+#include "SdlXDisplay.h"
 #include "common/uErrors.h"
 #include "saver/uSaverSession.h"
 #include "startup/uStartupDecision.h"
@@ -42,11 +43,31 @@ std::string PaddedOverlayText(const std::string& text) {
   return text.size() >= kWidth ? text : text + std::string(kWidth - text.size(), ' ');
 }
 
+// The monitors, the primary one first: on X as RandR lists them (logical
+// monitors too), elsewhere SDL's displays.
+std::vector<SDL_Rect> ListMonitors() {
+  std::vector<SDL_Rect> monitors;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") {
+    for (const TMonitorBounds& m : MonitorsOfDisplay()) monitors.push_back({m.Left, m.Top, m.Width, m.Height});
+  }
+  if (!monitors.empty()) return monitors;
+  const int displays = SDL_GetNumVideoDisplays();
+  if (displays < 1) ThrowSdlError("SDL_GetNumVideoDisplays");
+  for (int display = 0; display < displays; ++display) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) ThrowSdlError("SDL_GetDisplayBounds");
+    monitors.push_back(bounds);
+  }
+  return monitors;
+}
+
 }  // namespace
 
 TSdlSaverWindow::TSdlSaverWindow(TDisplayMode mode, std::optional<uint64_t> foreignWindow, bool showFps,
                                  TSdlFrameStats& stats)
     : Mode_(mode), ShowFps_(showFps), Stats_(stats) {
+  if (mode != TDisplayMode::Embedded) Monitors_ = ListMonitors();
   switch (mode) {
     case TDisplayMode::FullScreen:
       OpenFullScreen();
@@ -64,13 +85,11 @@ TSdlSaverWindow::TSdlSaverWindow(TDisplayMode mode, std::optional<uint64_t> fore
 TSdlSaverWindow::~TSdlSaverWindow() { Close(); }
 
 void TSdlSaverWindow::OpenFullScreen() {
-  const int displays = SDL_GetNumVideoDisplays();
-  if (displays < 1) ThrowSdlError("SDL_GetNumVideoDisplays");
-  for (int display = 0; display < displays; ++display) {
+  for (const SDL_Rect& monitor : Monitors_) {
     TOutput output;
-    if (SDL_GetDisplayBounds(display, &output.Bounds) != 0) ThrowSdlError("SDL_GetDisplayBounds");
-    output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), output.Bounds.x, output.Bounds.y,
-                                     output.Bounds.w, output.Bounds.h,
+    output.Bounds = monitor;
+    output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), monitor.x, monitor.y, monitor.w,
+                                     monitor.h,
                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!output.Window) ThrowSdlError("SDL_CreateWindow");
     Outputs_.push_back(output);
@@ -97,11 +116,7 @@ void TSdlSaverWindow::OpenEmbedded(uint64_t windowId) {
   PaintBlack(Outputs_.back());
 }
 
-SDL_Rect TSdlSaverWindow::PrimaryBoundsOfDesktop() {
-  SDL_Rect bounds{};
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) ThrowSdlError("SDL_GetDisplayBounds");
-  return bounds;
-}
+SDL_Rect TSdlSaverWindow::PrimaryBoundsOfDesktop() const { return Monitors_.front(); }
 
 TSdlSaverWindow::TOutput* TSdlSaverWindow::OutputOf(Uint32 windowId) {
   for (TOutput& output : Outputs_) {

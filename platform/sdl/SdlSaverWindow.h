@@ -69,13 +69,14 @@ class TSdlSaverWindow : public ISaverWindow {
   TOutput* OutputOf(Uint32 windowId);
   void Dispatch(const SDL_Event& event);
   void PaintBlack(TOutput& output);
-  static SDL_Rect PrimaryBoundsOfDesktop();
+  SDL_Rect PrimaryBoundsOfDesktop() const;
 
   TDisplayMode Mode_;
   bool ShowFps_;
   TSdlFrameStats& Stats_;
   TSaverSession* Session_ = nullptr;
-  std::vector<TOutput> Outputs_;  // [0] is the one the scene is drawn in
+  std::vector<SDL_Rect> Monitors_;  // the primary one first; none when embedded
+  std::vector<TOutput> Outputs_;    // [0] is the one the scene is drawn in
   SDL_Surface* LastSurface_ = nullptr;
   SDL_Rect LastFrameRect_{};
   bool Closed_ = false;
