@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Win32Dib.h"
 #include "Win32ProfileStore.h"
@@ -21,6 +23,7 @@ constexpr char kPicturePanelClass[] = "QuellmoorPicturePanel";
 constexpr char kSettingsPanelClass[] = "QuellmoorSettingsPanel";
 constexpr char kCaption[] = "Configuration";
 constexpr UINT_PTR kAnimationTimer = 1;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
 
 constexpr COLORREF kFaceColour = RGB(240, 240, 240);
 constexpr COLORREF kBoxOutline = RGB(208, 208, 208);
@@ -112,6 +115,11 @@ class TWin32ConfigWindow {
   void DrawPreview(HDC dc);
 
   void CreateControls();
+  void CreateFonts();
+  // Lays the dialog and every control out again for a new DPI (a monitor of
+  // another scale); outer is the dialog's new rectangle, or nullptr to keep
+  // its centre.
+  void ApplyDpi(int dpi, const RECT* outer);
   HWND CreateControl(HWND parent, const char* className, const char* text, DWORD style, const TLayoutRect& rect,
                      int id, HFONT font);
   int Scale(int value) const { return MulDiv(value, Dpi_, 96); }
@@ -139,6 +147,13 @@ class TWin32ConfigWindow {
   HWND Proportional_ = nullptr;
   HWND Sound_ = nullptr;
   HWND AutoPreview_ = nullptr;
+  // Every control with its place in 96-DPI pixels and whether it takes the font.
+  struct TPlacedControl {
+    HWND Window;
+    TLayoutRect Rect;
+    bool TakesFont;
+  };
+  std::vector<TPlacedControl> Placed_;
   bool TimerRunning_ = false;
   bool Closed_ = false;
   bool Showing_ = false;  // inside ShowModel: control changes are ours, not the user's
@@ -183,11 +198,7 @@ TWin32ConfigWindow::TWin32ConfigWindow(HINSTANCE instance, TConfigDialog& model,
   InitCommonControlsEx(&controls);
   FaceBrush_ = CreateSolidBrush(kFaceColour);
   WhiteBrush_ = CreateSolidBrush(kWhite);
-  const int fontHeight = -MulDiv(8, Dpi_, 72);
-  Font_ = CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
-  BoldFont_ = CreateFontA(fontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  CreateFonts();
 
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -219,8 +230,58 @@ TWin32ConfigWindow::TWin32ConfigWindow(HINSTANCE instance, TConfigDialog& model,
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   Dialog_ = CreateWindowExA(exStyle, kDialogClass, kCaption, style, left, top, width, height, nullptr, nullptr,
                             instance, this);
-  if (Dialog_) CreateControls();
+  if (Dialog_) {
+    CreateControls();
+    // The system's DPI may differ from that of the monitor the dialog
+    // opened on (Windows 10 and later tell the latter).
+    using TDpiForWindow = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    const auto dpiForWindow =
+        user32 ? reinterpret_cast<TDpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+               : nullptr;
+    const int dpi = dpiForWindow ? static_cast<int>(dpiForWindow(Dialog_)) : 0;
+    if (dpi > 0 && dpi != Dpi_) ApplyDpi(dpi, nullptr);
+  }
   MessageBox_.SetOwner(Dialog_);
+}
+
+void TWin32ConfigWindow::CreateFonts() {
+  const int fontHeight = -MulDiv(8, Dpi_, 72);
+  Font_ = CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  BoldFont_ = CreateFontA(fontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+void TWin32ConfigWindow::ApplyDpi(int dpi, const RECT* outer) {
+  Dpi_ = dpi;
+  HFONT oldFont = Font_;
+  HFONT oldBoldFont = BoldFont_;
+  CreateFonts();
+  for (const TPlacedControl& control : Placed_) {
+    const RECT box = Scaled(control.Rect);
+    SetWindowPos(control.Window, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control.TakesFont) SendMessageA(control.Window, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), TRUE);
+  }
+  SendMessageA(Speed_, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(Scale(15)), 0);
+  DeleteObject(oldFont);
+  DeleteObject(oldBoldFont);
+  if (outer) {
+    SetWindowPos(Dialog_, nullptr, outer->left, outer->top, outer->right - outer->left, outer->bottom - outer->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    RECT current{};
+    GetWindowRect(Dialog_, &current);
+    RECT client{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongA(Dialog_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(Dialog_, GWL_EXSTYLE)));
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    SetWindowPos(Dialog_, nullptr, (current.left + current.right - width) / 2, (current.top + current.bottom - height) / 2,
+                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(Dialog_, nullptr, TRUE);
 }
 
 TWin32ConfigWindow::~TWin32ConfigWindow() {
@@ -243,6 +304,7 @@ HWND TWin32ConfigWindow::CreateControl(HWND parent, const char* className, const
                                  box.right - box.left, box.bottom - box.top, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance_, this);
   if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (control) Placed_.push_back({control, rect, font != nullptr});
   return control;
 }
 
@@ -426,6 +488,12 @@ LRESULT TWin32ConfigWindow::HandleDialog(HWND window, UINT message, WPARAM wPara
     case WM_CTLCOLORSTATIC:
       SetBkColor(reinterpret_cast<HDC>(wParam), kFaceColour);
       return reinterpret_cast<LRESULT>(FaceBrush_);
+    case kDpiChanged:
+      if (window == Dialog_) {
+        ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The close box writes nothing, like Cancel.
       DestroyWindow(window);
