@@ -18,6 +18,7 @@
 
 #include "common/AllocationProbe.h"
 #include "common/TestSupport.h"
+#include "scene/ProjectFileLayout.h"
 #include "common/uErrors.h"
 #include "scene/uFileIO.h"
 #include "uImageIO.h"
@@ -27,7 +28,10 @@
 namespace qx {
 namespace {
 
+using test::LayoutOf;
+using test::PatchInt32;
 using test::TAllocationLimit;
+using test::TLayout;
 
 constexpr const char* kBeyondEnd = "Read beyond end of file";
 
@@ -80,41 +84,6 @@ TProjectFileContents SmallScene() {
   (*scene.Sounds)[0] = Slot("wind.wav", RandomInterval, 5, 20);
   (*scene.Sounds)[1] = Slot("birds.wav", FixedInterval, 30, 0);
   return scene;
-}
-
-// Where each field begins: Start[n] for field n (1 to 17), Start[18] the end.
-struct TLayout {
-  std::array<size_t, 19> Start{};
-};
-
-TLayout LayoutOf(const TProjectFileContents& scene) {
-  const std::array<size_t, 18> sizes = {0,
-                                        ProjectSignature.size(),
-                                        4,
-                                        scene.Title.size(),
-                                        4,
-                                        scene.Description.size(),
-                                        4,
-                                        scene.ThumbnailJpeg.size(),
-                                        4,
-                                        scene.WaveParams.size() * sizeof(TWaveParam),
-                                        4,
-                                        scene.MaskData.size() * 4,
-                                        4,
-                                        scene.PictureJpeg.size(),
-                                        4,
-                                        scene.SoundName.size(),
-                                        sizeof(TWeatherParam),
-                                        scene.Sounds ? sizeof(TSoundSlot) * kSoundSlotCount : 0};
-  TLayout layout;
-  layout.Start[1] = 0;
-  for (size_t field = 2; field <= 18; ++field) layout.Start[field] = layout.Start[field - 1] + sizes[field - 1];
-  return layout;
-}
-
-void PatchInt32(TBytes& bytes, size_t offset, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 class FileLoaderTest : public ::testing::Test {

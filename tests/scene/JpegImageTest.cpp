@@ -8,11 +8,17 @@
 #include <jerror.h>
 
 #include "common/uErrors.h"
+#include "scene/JpegFixtures.h"
 #include "scene/uJpegImage.h"
 #include "uImageIO.h"
 
 namespace qx {
 namespace {
+
+using test::FindMarker;
+using test::ProgressiveWithRepeatedScans;
+using test::ScanDataStart;
+using test::SetFrameSize;
 
 // The decoder's message number, then its own text, then which image failed.
 std::string JpegError(int code, const std::string& text, const std::string& role = "picture") {
@@ -27,27 +33,6 @@ TBitmap TwoColourPicture(int32_t width, int32_t height) {
     for (int32_t x = 0; x < width; ++x)
       bitmap.SetPixel(x, y, x < width / 2 ? RGBPixel(220, 20, 30) : RGBPixel(10, 40, 200));
   return bitmap;
-}
-
-// The index of the first marker FF <code>.
-size_t FindMarker(const TBytes& bytes, uint8_t code) {
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] == code) return i;
-  ADD_FAILURE() << "no marker " << int{code};
-  return 0;
-}
-
-size_t ScanDataStart(const TBytes& bytes) {
-  const size_t sos = FindMarker(bytes, 0xDA);
-  return sos + 2 + (size_t{bytes[sos + 2]} << 8 | bytes[sos + 3]);
-}
-
-void SetFrameSize(TBytes& bytes, uint16_t width, uint16_t height) {
-  const size_t sof = FindMarker(bytes, 0xC0);
-  bytes[sof + 5] = static_cast<uint8_t>(height >> 8);
-  bytes[sof + 6] = static_cast<uint8_t>(height);
-  bytes[sof + 7] = static_cast<uint8_t>(width >> 8);
-  bytes[sof + 8] = static_cast<uint8_t>(width);
 }
 
 void ExpectNear(TPixel actual, TPixel expected) {
@@ -212,27 +197,6 @@ TEST(JpegImage, AHeaderBeyondTheBitmapLimitsOrBeyondItsDataFailsTheLoad) {
   }
 }
 
-// The frame and scan headers of a 64 x 64 grey progressive picture whose
-// every coefficient is complete, followed by the same spectral scan `count`
-// times: a scan of the first-pass kind over AC coefficients 1 to 63 at full
-// precision whose every block is an end-of-block. The decoder accepts each
-// repetition, and each one costs a pass over the whole picture.
-TBytes ProgressiveWithRepeatedScans(int count) {
-  TBytes jpeg = EncodeJpeg(TBitmap(64, 64, RGBPixel(90, 90, 90)), {.Quality = 90, .Progressive = true, .Grey = true});
-  const size_t end = jpeg.size() - 2;
-  EXPECT_EQ(jpeg[end], 0xFF);
-  EXPECT_EQ(jpeg[end + 1], 0xD9);
-  // AC table 0 with one symbol, end-of-block (0x00), coded as the single bit 0.
-  TBytes extra = {0xFF, 0xC4, 0x00, 0x14, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
-  const TBytes scan = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 1, 63, 0x00};
-  for (int k = 0; k < count; ++k) {
-    extra.insert(extra.end(), scan.begin(), scan.end());
-    extra.insert(extra.end(), 8, 0x00);  // 64 blocks, one bit each
-  }
-  jpeg.insert(jpeg.begin() + static_cast<long>(end), extra.begin(), extra.end());
-  return jpeg;
-}
-
 TEST(JpegImage, AProgressivePictureOfTooManyScansIsRefused) {
   // The encoder's own script for a grey picture has 6 scans.
   constexpr int kOwnScans = 6;
@@ -265,12 +229,9 @@ TEST(JpegImage, AProgressivePictureOfTooManyScansIsRefused) {
 }
 
 TEST(JpegImage, ArithmeticCodingIsRefused) {
-  // Start-of-frame C9: extended sequential, arithmetic-coded.
-  TBytes jpeg = GoodJpeg();
-  jpeg[FindMarker(jpeg, 0xC0) + 1] = 0xC9;
   TJpegImage image("thumbnail");
   try {
-    image.LoadFromBytes(jpeg);
+    image.LoadFromBytes(test::ClaimingArithmeticCoding(GoodJpeg()));
     FAIL() << "no error";
   } catch (const EQxError& error) {
     EXPECT_STREQ(error.what(), "The thumbnail is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
