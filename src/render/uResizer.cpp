@@ -34,10 +34,12 @@ TSize ProportionalBox(TSize picture, TSize target) {
 
 // Nearest-neighbour stretch: destination column x takes source column
 // floor(x * W / width), row y takes row floor(y * H / height), so every pixel
-// word is copied whole and a mask keeps its exact region words. A source
-// row is stretched across once; the destination rows that take the same
-// source row copy the first of them. An empty source gives a bitmap of 0
-// words (no water).
+// word is copied whole and a mask keeps its exact region words. A mask row
+// is mostly long runs of one word: the destination columns that take
+// source columns s0 to s1 - 1 are those from ceil(s0 * width / W) to
+// ceil(s1 * width / W) - 1, filled at once. A source row is stretched once;
+// the destination rows that take the same source row copy the first of
+// them. An empty source gives a bitmap of 0 words (no water).
 TBitmap StretchNearest(const TBitmap& source, TSize size) {
   TBitmap result;
   result.SetSizeForOverwrite(size.Width, size.Height);
@@ -45,9 +47,12 @@ TBitmap StretchNearest(const TBitmap& source, TSize size) {
     result.Fill(0);
     return result;
   }
-  std::vector<int32_t> columns(static_cast<size_t>(size.Width));
-  for (int32_t x = 0; x < size.Width; ++x) {
-    columns[static_cast<size_t>(x)] = static_cast<int32_t>(int64_t{x} * source.Width() / size.Width);
+  const int32_t sourceWidth = source.Width();
+  // firstColumn[s]: the first destination column that takes source column s or a later one.
+  std::vector<int32_t> firstColumn(static_cast<size_t>(sourceWidth) + 1);
+  for (int32_t s = 0; s <= sourceWidth; ++s) {
+    firstColumn[static_cast<size_t>(s)] =
+        static_cast<int32_t>((int64_t{s} * size.Width + sourceWidth - 1) / sourceWidth);
   }
   int32_t stretchedRow = -1;
   for (int32_t y = 0; y < size.Height; ++y) {
@@ -58,7 +63,13 @@ TBitmap StretchNearest(const TBitmap& source, TSize size) {
       continue;
     }
     const TPixel* from = source.Row(sourceRow);
-    for (int32_t x = 0; x < size.Width; ++x) to[x] = from[columns[static_cast<size_t>(x)]];
+    int32_t s = 0;
+    while (s < sourceWidth) {
+      const TPixel word = from[s];
+      const int32_t runStart = s;
+      while (s < sourceWidth && from[s] == word) ++s;
+      std::fill(to + firstColumn[static_cast<size_t>(runStart)], to + firstColumn[static_cast<size_t>(s)], word);
+    }
     stretchedRow = sourceRow;
   }
   return result;

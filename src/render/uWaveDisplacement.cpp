@@ -131,10 +131,13 @@ void SelectAllGroups(TPixel* out, const TSourceGroup* groups, int32_t groupCount
   }
 }
 
+static_assert(TBitmap::kMaxSide <= 0x8000, "same-row counts must stay below 2^15");
+
 // For every column, how many rows straight above a row hold the same region
 // index as that row, kept for a window of rows that the caller walks down:
 // Row(y) computes the rows up to y in order and keeps the last `window`.
-// A count never exceeds the map's height, so 16 bits hold it.
+// A count stays below the map's height, so 16 bits hold it with bit 15
+// clear (StretchEnd relies on that).
 class TSameAboveRows {
  public:
   TSameAboveRows(const TRegionMap& map, int32_t window)
@@ -179,6 +182,25 @@ class TSameAboveRows {
   int32_t Computed_ = -1;
   std::vector<uint16_t, TNoInitAllocator<uint16_t>> Counts_;
 };
+
+// The end (at most end) of the stretch from x on whose counts all lie at
+// or above threshold (fast) or all below it. Four counts are tested at
+// once: a count below 2^15 plus 2^15 - threshold reaches bit 15 exactly
+// when it is at least threshold, and no lane carries into the next.
+int32_t StretchEnd(const uint16_t* counts, int32_t x, int32_t end, uint16_t threshold, bool fast) {
+  constexpr uint64_t kLanes = 0x0001000100010001u;
+  constexpr uint64_t kHighBits = 0x8000800080008000u;
+  const uint64_t bias = (uint64_t{0x8000} - threshold) * kLanes;
+  const uint64_t wanted = fast ? kHighBits : 0;
+  while (x + 4 <= end) {
+    uint64_t four;
+    std::memcpy(&four, counts + x, sizeof(four));
+    if (((four + bias) & kHighBits) != wanted) break;
+    x += 4;
+  }
+  while (x < end && (counts[x] >= threshold) == fast) ++x;
+  return x;
+}
 
 // The runs of equal water region in one row of the map.
 struct TRegionRun {
@@ -292,13 +314,15 @@ void TDisplacementPlan::ClassifyRun(int32_t d, int32_t begin, int32_t end, int16
   int32_t x = begin;
   if (MaxOffset_[r] == 0) {
     // Every pixel is written by its own row.
+    if (ahead == nullptr) {
+      push(begin, end, kChecked);
+      return;
+    }
     while (x < end) {
-      const uint8_t kind = speedAt(x);
+      const bool fast = ahead[x] >= fastCount;
       const int32_t from = x;
-      do {
-        ++x;
-      } while (x < end && speedAt(x) == kind);
-      push(from, x, kind);
+      x = StretchEnd(ahead, x, end, fastCount, fast);
+      push(from, x, fast ? kFast : kChecked);
     }
     return;
   }

@@ -407,6 +407,37 @@ TEST_F(FitPictureTest, MaskKeepsOnlyTheFiveWords) {
   }
 }
 
+// Masks of runs and of single pixels, stretched up, down and across one axis.
+TEST_F(FitPictureTest, StretchesTheMaskExactlyLikeThePerPixelRule) {
+  const std::vector<std::array<int32_t, 4>> sizes = {
+      {7, 5, 29, 17}, {64, 48, 240, 135}, {97, 61, 389, 233}, {120, 90, 41, 33}, {50, 50, 50, 173},
+      {50, 50, 173, 50}, {33, 21, 32, 22}, {1, 9, 40, 30}, {9, 1, 40, 30}, {300, 3, 7, 700}};
+  std::mt19937 generator(5);
+  for (const auto& [sourceWidth, sourceHeight, width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) + " to " + std::to_string(width) +
+                 "x" + std::to_string(height));
+    std::vector<TPixel> words(static_cast<size_t>(sourceWidth) * sourceHeight);
+    TPixel word = kMaskWords[0];
+    for (TPixel& pixel : words) {
+      if (generator() % 6 == 0) word = kMaskWords[generator() % kMaskWords.size()];
+      pixel = word;
+    }
+    SetPicture(sourceWidth, sourceHeight, std::vector<TPixel>(words.size(), 0x808080));
+    Project.Mask() = MakeBitmap(sourceWidth, sourceHeight, words);
+    const TBitmap source = Project.Mask();
+    FitPicture(false, Project, width, height);
+    ASSERT_EQ(Project.Mask().Width(), width);
+    ASSERT_EQ(Project.Mask().Height(), height);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const auto sx = static_cast<int32_t>(int64_t{x} * sourceWidth / width);
+        const auto sy = static_cast<int32_t>(int64_t{y} * sourceHeight / height);
+        ASSERT_EQ(Project.Mask().Pixel(x, y), source.Pixel(sx, sy)) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 // A picture without a mask, which no load produces: the fitted mask is all
 // land, so picture and mask still share their size.
 TEST_F(FitPictureTest, EmptyMaskBecomesLand) {
