@@ -105,10 +105,13 @@ class TWin32ConfigWindow {
   int Run();
 
  private:
-  static LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK PicturePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SettingsPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  using THandler = LRESULT (TWin32ConfigWindow::*)(HWND, UINT, WPARAM, LPARAM);
+  // The window procedure of each class: finds the dialog object the window
+  // was created with and hands the message to its handler.
+  template <THandler Handler>
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandlePicturePanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleSettingsPanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void PaintPicturePanel(HWND window);
   void PaintSettingsPanel(HWND window);
@@ -161,16 +164,15 @@ class TWin32ConfigWindow {
   std::string ShownDescription_;
 };
 
-TWin32ConfigWindow* WindowOf(HWND window) {
-  return reinterpret_cast<TWin32ConfigWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-TWin32ConfigWindow* TakeCreateParameter(HWND window, UINT message, LPARAM lParam) {
+template <TWin32ConfigWindow::THandler Handler>
+LRESULT CALLBACK TWin32ConfigWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  return WindowOf(window);
+  auto* self = reinterpret_cast<TWin32ConfigWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  return (self->*Handler)(window, message, wParam, lParam);
 }
 
 void FillRectangle(HDC dc, const RECT& rect, COLORREF fill, COLORREF outline) {
@@ -204,16 +206,16 @@ TWin32ConfigWindow::TWin32ConfigWindow(HINSTANCE instance, TConfigDialog& model,
   windowClass.cbSize = sizeof windowClass;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpfnWndProc = DialogProc;
+  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandleDialog>;
   windowClass.hbrBackground = FaceBrush_;
   windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   windowClass.lpszClassName = kDialogClass;
   RegisterClassExA(&windowClass);
   windowClass.hIcon = nullptr;
-  windowClass.lpfnWndProc = PicturePanelProc;
+  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandlePicturePanel>;
   windowClass.lpszClassName = kPicturePanelClass;
   RegisterClassExA(&windowClass);
-  windowClass.lpfnWndProc = SettingsPanelProc;
+  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandleSettingsPanel>;
   windowClass.hbrBackground = WhiteBrush_;
   windowClass.lpszClassName = kSettingsPanelClass;
   RegisterClassExA(&windowClass);
@@ -467,12 +469,6 @@ void TWin32ConfigWindow::PaintSettingsPanel(HWND window) {
   EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK TWin32ConfigWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWin32ConfigWindow* self = TakeCreateParameter(window, message, lParam);
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  return self->HandleDialog(window, message, wParam, lParam);
-}
-
 LRESULT TWin32ConfigWindow::HandleDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -515,23 +511,14 @@ LRESULT TWin32ConfigWindow::HandleDialog(HWND window, UINT message, WPARAM wPara
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TWin32ConfigWindow::PicturePanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWin32ConfigWindow* self = TakeCreateParameter(window, message, lParam);
-  if (self) {
-    switch (message) {
-      case WM_PAINT: self->PaintPicturePanel(window); return 0;
-      case WM_ERASEBKGND: return 1;
-      case WM_LBUTTONDOWN: SetFocus(window); return 0;
-      default: break;
-    }
+LRESULT TWin32ConfigWindow::HandlePicturePanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: PaintPicturePanel(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: SetFocus(window); return 0;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TWin32ConfigWindow::SettingsPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWin32ConfigWindow* self = TakeCreateParameter(window, message, lParam);
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  return self->HandleSettingsPanel(window, message, wParam, lParam);
 }
 
 LRESULT TWin32ConfigWindow::HandleSettingsPanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
