@@ -489,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "JPEG error"},
         TDamage{"PackageWithGarbageProject",
                 [](const TBytes&) { return Packed(TBytes(100, 1), {TBytes(40, 'x'), {}}); },
-                "Incorrect Project File!"},
+                "File: damaged (entry 0 of its scene package): Incorrect Project File!"},
         TDamage{"PackageCutInTheProject",
                 [](const TBytes& p) {
                   // Without entry 1 and into the picture, past the optional sound slots.
@@ -506,6 +506,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "holds no project file (entry 0 has a negative size (-1))"},
         TDamage{"PackageWithoutEntries", [](const TBytes&) { return Packed(TBytes(100, 1), {}); },
                 "holds no project file"},
+        TDamage{"NegativeEntryCount",
+                [](const TBytes&) {
+                  TBytes packed = Packed(TBytes(100, 1), {});
+                  std::fill(packed.end() - 4, packed.end(), uint8_t{0xFF});
+                  return packed;
+                },
+                "holds no project file (the package stores an entry count of -1)"},
         TDamage{"HugeEntryCount",
                 [](const TBytes&) {
                   TBytes packed = Packed(TBytes(100, 1), {});

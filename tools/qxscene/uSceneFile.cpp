@@ -59,7 +59,7 @@ TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLo
   layout.EntryCount = location.EntryCount;
   layout.MarkerOffset = layout.HeaderOffset - static_cast<int64_t>(kPackageMarkerLength);
   if (layout.EntryCount < 0) {
-    layout.Problem = "the package stores a negative entry count (" + std::to_string(layout.EntryCount) + ")";
+    layout.Problem = "the package stores an entry count of " + std::to_string(layout.EntryCount);
     return layout;
   }
   const int64_t fileSize = FileSizeOf(fileName);
