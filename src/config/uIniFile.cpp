@@ -37,7 +37,9 @@ TLoadedFile LoadFile(const std::string& path) {
 }
 
 // One line of the file: its text and the line break after it ("\r\n",
-// "\n", or nothing on a last line).
+// "\n", or on a last line nothing or a lone "\r", which is not part of the
+// text either: a carriage return at the very end reads the same before and
+// after a write appends a line behind it).
 struct TLine {
   size_t Start;
   size_t TextLength;
@@ -51,7 +53,8 @@ std::vector<TLine> SplitLines(std::string_view content) {
   while (start < content.size()) {
     const size_t newline = content.find('\n', start);
     if (newline == std::string_view::npos) {
-      lines.push_back({start, content.size() - start, 0});
+      const size_t lastBreak = content.back() == '\r' ? 1 : 0;
+      lines.push_back({start, content.size() - start - lastBreak, lastBreak});
       break;
     }
     const bool crlf = newline > start && content[newline - 1] == '\r';
@@ -138,11 +141,22 @@ std::optional<TSectionSpan> FindSection(std::string_view content, const std::vec
   return std::nullopt;
 }
 
+bool EndsInLineFeed(std::string_view content, const TLine& line) {
+  return line.BreakLength > 0 && content[line.End() - 1] == '\n';
+}
+
 // The line break the file already uses, "\r\n" for a new file.
 std::string LineBreakOf(std::string_view content, const std::vector<TLine>& lines) {
   for (const TLine& line : lines)
-    if (line.BreakLength > 0) return std::string(content.substr(line.Start + line.TextLength, line.BreakLength));
+    if (EndsInLineFeed(content, line)) return std::string(content.substr(line.Start + line.TextLength, line.BreakLength));
   return "\r\n";
+}
+
+// What a last line needs before another line can follow it: the file's line
+// break when it has none, the "\n" that completes a lone "\r".
+std::string BreakToComplete(std::string_view content, const TLine& line, const std::string& lineBreak) {
+  if (line.BreakLength == 0) return lineBreak;
+  return EndsInLineFeed(content, line) ? "" : "\n";
 }
 
 // The content with key set to value, everything else unchanged.
@@ -154,7 +168,7 @@ std::string WithValue(const std::string& content, std::string_view section, std:
   const auto span = FindSection(content, lines, section);
   if (!span) {
     std::string result = content;
-    if (!lines.empty() && lines.back().BreakLength == 0) result += lineBreak;
+    if (!lines.empty()) result += BreakToComplete(content, lines.back(), lineBreak);
     return result + "[" + std::string(section) + "]" + lineBreak + entry + lineBreak;
   }
   size_t insertAfter = span->Header;
@@ -170,7 +184,7 @@ std::string WithValue(const std::string& content, std::string_view section, std:
   }
   const TLine& after = lines[insertAfter];
   std::string result = content.substr(0, after.End());
-  if (after.BreakLength == 0) result += lineBreak;
+  result += BreakToComplete(content, after, lineBreak);
   result += entry + lineBreak;
   result += content.substr(after.End());
   return result;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "config/ConfigTestSupport.h"
@@ -74,6 +76,40 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirLine) {
     test::WriteText(Path, c.Before);
     EXPECT_TRUE(Store.Write("Config", c.Key, "9"));
     EXPECT_EQ(test::ReadText(Path), c.After);
+  }
+}
+
+// A file that ends in a carriage return without its line feed: a write that
+// appends a line behind it must not change what that last line reads.
+TEST_F(IniFileTest, ALoneCarriageReturnAtTheEndReadsTheSameAfterAWrite) {
+  struct TCase {
+    const char* Name;
+    std::string Before;
+    const char* Key;
+    std::string After;  // empty: not compared
+  };
+  const TCase cases[] = {
+      {"last line of the section", "[Config]\nSpeed=1\nStretch=1\r", "Sound",
+       "[Config]\nSpeed=1\nStretch=1\r\nSound=9\n"},
+      {"last line of another section", "[Other]\nStretch=1\r", "Speed", "[Other]\nStretch=1\r\n[Config]\nSpeed=9\n"},
+      {"the fuzzer's find",
+       "[Config]\x0f\nSpeed=120\x02\0\x82\0\0\0\0\0\0\0\0h=1\r\x01Pr]\x0f\nSpeed=120\r\nStretch=1[\r"s,
+       "Proportional", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::WriteText(Path, c.Before);
+    std::vector<std::optional<std::string>> before;
+    for (const TSettingInfo& info : SettingsTable()) before.push_back(Store.Read("Config", std::string(info.Key)));
+    ASSERT_TRUE(Store.Write("Config", c.Key, "9"));
+    if (!c.After.empty()) {
+      EXPECT_EQ(test::ReadText(Path), c.After);
+    }
+    for (size_t k = 0; k < SettingsTable().size(); ++k) {
+      const std::string key(SettingsTable()[k].Key);
+      SCOPED_TRACE(key);
+      EXPECT_EQ(Store.Read("Config", key), key == c.Key ? std::optional<std::string>("9") : before[k]);
+    }
   }
 }
 
