@@ -31,25 +31,28 @@ uint32_t MapMaskRow(const TPixel* maskRow, int32_t width, int16_t* regions) {
 
 }  // namespace
 
-// A row whose mask row equals the one above takes that row's indices.
+// A row whose mask row equals the one above shares that row's indices. The
+// memory is sized for every row, but only the distinct rows are written.
 void TRegionMap::Build(const TBitmap& mask) {
   Width_ = mask.Width();
   Height_ = mask.Height();
   const size_t width = static_cast<size_t>(Width_);
   Indices_.clear();
   Indices_.resize(width * static_cast<size_t>(Height_));
+  Rows_.assign(static_cast<size_t>(Height_), Indices_.data());
   RowRegions_.assign(static_cast<size_t>(Height_), 0);
-  RowRepeats_.assign(static_cast<size_t>(Height_), 0);
+  int16_t* next = Indices_.data();
   for (int32_t y = 0; y < Height_; ++y) {
     const auto row = static_cast<size_t>(y);
     const TPixel* maskRow = mask.Row(y);
     if (y > 0 && width > 0 && std::memcmp(maskRow, mask.Row(y - 1), width * sizeof(TPixel)) == 0) {
-      std::memcpy(Row(y), Row(y - 1), width * sizeof(int16_t));
+      Rows_[row] = Rows_[row - 1];
       RowRegions_[row] = RowRegions_[row - 1];
-      RowRepeats_[row] = 1;
-    } else {
-      RowRegions_[row] = static_cast<uint8_t>(MapMaskRow(maskRow, Width_, Row(y)));
+      continue;
     }
+    Rows_[row] = next;
+    RowRegions_[row] = static_cast<uint8_t>(MapMaskRow(maskRow, Width_, next));
+    next += width;
   }
 }
 

@@ -21,7 +21,8 @@
 
 namespace qx {
 
-// Region index of every pixel: -1 no water, 0..3 the water regions.
+// Region index of every pixel: -1 no water, 0..3 the water regions. A row
+// that repeats the one above shares its memory.
 class TRegionMap {
  public:
   static constexpr int16_t kNoWater = -1;
@@ -32,22 +33,23 @@ class TRegionMap {
 
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
-  int16_t* Row(int32_t y) { return Indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(Width_); }
-  const int16_t* Row(int32_t y) const {
-    return Indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(Width_);
-  }
+  const int16_t* Row(int32_t y) const { return Rows_[static_cast<size_t>(y)]; }
   // Bit r set when region r occurs in row y.
   uint32_t RegionsInRow(int32_t y) const { return RowRegions_[static_cast<size_t>(y)]; }
   // Whether row y is known to equal row y - 1 (its mask row repeats the one
-  // above, as most rows of a fitted mask do). Rows may be equal without it.
-  bool RepeatsRowAbove(int32_t y) const { return RowRepeats_[static_cast<size_t>(y)] != 0; }
+  // above, as most rows of a fitted mask do); it then shares that row's
+  // memory. Rows may be equal without it.
+  bool RepeatsRowAbove(int32_t y) const {
+    return y > 0 && Rows_[static_cast<size_t>(y)] == Rows_[static_cast<size_t>(y) - 1];
+  }
 
  private:
   int32_t Width_ = 0;
   int32_t Height_ = 0;
+  // The distinct rows one after another; the rows' places in it.
   std::vector<int16_t, TNoInitAllocator<int16_t>> Indices_;
+  std::vector<const int16_t*> Rows_;
   std::vector<uint8_t> RowRegions_;
-  std::vector<uint8_t> RowRepeats_;
 };
 
 // The random row offset of every column, per region; all 0 or more.

@@ -306,7 +306,8 @@ TReferenceTap ReferenceTap(int32_t i, int32_t count, int32_t sourceSize) {
   const int64_t position = int64_t{i} * (sourceSize - 1);
   const int64_t remainder = position % count;
   const auto nearIndex = static_cast<int32_t>(position / count);
-  return {nearIndex, std::min(nearIndex + 1, sourceSize - 1), static_cast<uint64_t>((remainder * 4096 + count / 2) / count)};
+  const auto farWeight = static_cast<uint64_t>((remainder * 4096 + count / 2) / count);
+  return {nearIndex, std::min(nearIndex + 1, sourceSize - 1), farWeight};
 }
 
 TBitmap ReferenceResize(const TBitmap& source, int32_t width, int32_t height) {
