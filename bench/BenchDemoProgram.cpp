@@ -1,9 +1,12 @@
 #include "BenchDemoProgram.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <system_error>
 
+#include "scene/uProjectExtractor.h"
+#include "scene/uQXProject.h"
 #include "uDemoScene.h"
 #include "uPackageWriter.h"
 #include "uProjectWriter.h"
@@ -40,6 +43,18 @@ TDemoProgram::~TDemoProgram() {
 const TDemoProgram& DemoProgram() {
   static const TDemoProgram program;
   return program;
+}
+
+std::unique_ptr<TProject> LoadDemoProject(const TDemoProgram& program, IMessageBox& messageBox) {
+  int32_t headerOffset = 0;
+  int32_t entryCount = 0;
+  if (!FindPackage(program.ProgramFile, headerOffset, entryCount)) return nullptr;
+  ExtractPackage(program.ProgramFile, headerOffset, {program.ProjectFile, std::string()});
+  auto project = std::make_unique<TProject>(messageBox);
+  const bool loaded = project->LoadFromFile(program.ProjectFile);
+  std::remove(program.ProjectFile.c_str());
+  if (!loaded) return nullptr;
+  return project;
 }
 
 }  // namespace qx::bench

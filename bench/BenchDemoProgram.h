@@ -4,9 +4,15 @@
 // run in a temporary folder that goes when the benchmarks end.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "uByteWriter.h"
+
+namespace qx {
+class IMessageBox;
+class TProject;
+}  // namespace qx
 
 namespace qx::bench {
 
@@ -28,5 +34,10 @@ class TDemoProgram {
 };
 
 const TDemoProgram& DemoProgram();
+
+// The demo scene loaded the way the saver loads it: the package found in
+// the program, the project file extracted, loaded and deleted. nullptr when
+// any step fails.
+std::unique_ptr<TProject> LoadDemoProject(const TDemoProgram& program, IMessageBox& messageBox);
 
 }  // namespace qx::bench

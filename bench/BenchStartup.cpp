@@ -13,26 +13,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <system_error>
 
 #include "BenchDemoProgram.h"
 #include "BenchRatios.h"
-#include "common/uClock.h"
+#include "BenchSaverSeams.h"
 #include "common/uMessageBox.h"
 #include "common/uRandom.h"
-#include "common/uTempFiles.h"
-#include "config/uSettingsStore.h"
 #include "render/uResizer.h"
 #include "render/uWaveGenerator.h"
-#include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
-#include "saver/uSaverWindow.h"
-#include "saver/uWaveMixFactory.h"
-#include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
 
 namespace qx {
@@ -43,18 +34,6 @@ using bench::TDemoProgram;
 
 constexpr int32_t kSpeed = 100;
 
-std::unique_ptr<TProject> LoadDemo(const TDemoProgram& program, IMessageBox& messageBox) {
-  int32_t headerOffset = 0;
-  int32_t entryCount = 0;
-  if (!FindPackage(program.ProgramFile, headerOffset, entryCount)) return nullptr;
-  ExtractPackage(program.ProgramFile, headerOffset, {program.ProjectFile, std::string()});
-  auto project = std::make_unique<TProject>(messageBox);
-  const bool loaded = project->LoadFromFile(program.ProjectFile);
-  std::remove(program.ProjectFile.c_str());
-  if (!loaded) return nullptr;
-  return project;
-}
-
 void SetUpGenerator(TProject& project, TWaveGenerator& generator) {
   project.SetSpeed(kSpeed);
   generator.AssignProject(project);
@@ -62,76 +41,10 @@ void SetUpGenerator(TProject& project, TWaveGenerator& generator) {
   generator.SetWeather(project.WeatherParam().Kind > 0);
 }
 
-// A full screen of the benchmark's size that shows nothing.
-class TScreenWindow : public ISaverWindow {
- public:
-  explicit TScreenWindow(TSize screen) : Screen_(screen) {}
-  TSize PrimaryScreenSize() override { return Screen_; }
-  void Place(const TRect& outer) override { Outer_ = outer; }
-  TSize OuterSize() override { return {Outer_.Width, Outer_.Height}; }
-  void EnterFullScreen() override {}
-  void ShowCursor(bool) override {}
-  void SetScreenSaverRunning(bool) override {}
-  void SetCaption(const std::string&) override {}
-  void DrawFrame(const TBitmap& frame, int32_t, int32_t) override { benchmark::DoNotOptimize(frame.Data()); }
-  void ProcessMessages() override {}
-  void Close() override {}
-
- private:
-  TSize Screen_;
-  TRect Outer_;
-};
-
-class TStillClock : public IClock {
- public:
-  uint32_t TickCount() override { return 100000; }
-  void Sleep(uint32_t) override {}
-};
-
-// The demo program's folder stands in for the temporary directory.
-class TBenchTempFiles : public ITempFiles {
- public:
-  explicit TBenchTempFiles(std::string directory) : Directory_(std::move(directory)) {}
-  std::string Directory() override { return Directory_; }
-  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
-  void Delete(const std::string& path) override { std::remove(path.c_str()); }
-
- private:
-  std::string Directory_;
-};
-
-// No settings file: every setting keeps its default.
-class TNoSettings : public ISettingsStore {
- public:
-  std::optional<std::string> Read(const std::string&, const std::string&) override { return std::nullopt; }
-  bool Write(const std::string&, const std::string&, const std::string&) override { return false; }
-  std::string Path() const override { return "none.ini"; }
-};
-
-// Never asked during the start-up; allows the close on an NT-family system.
-class TNoClosePlatform : public ICloseCheckPlatform {
- public:
-  int32_t PlatformId() override { return 2; }
-  TKey OpenCurrentUserKey(std::string_view) override { return nullptr; }
-  TRegistryDword ReadDword(TKey, std::string_view) override { return {}; }
-  void CloseKey(TKey) override {}
-  std::string SystemDirectory() override { return {}; }
-  TLibrary LoadLibrary(const std::string&) override { return nullptr; }
-  std::optional<bool> CallVerifyEntry(TLibrary, std::string_view) override { return std::nullopt; }
-  void FreeLibrary(TLibrary) override {}
-  void ShowCursor(bool) override {}
-};
-
 void BM_SaverStartup(benchmark::State& state, int32_t width, int32_t height) {
   const TDemoProgram& program = DemoProgram();
-  TScreenWindow window({width, height});
-  TStillClock clock;
-  TBenchTempFiles tempFiles(std::filesystem::path(program.ProjectFile).parent_path().string() + "/");
-  TSilentMessageBox messageBox;
-  TNoSettings settings;
-  TNoWaveMixFactory mixers;
-  TNoClosePlatform closePlatform;
-  const TSaverSeams seams{window, clock, tempFiles, messageBox, settings, mixers, closePlatform};
+  bench::TBenchSaverSeams benchSeams({width, height});
+  const TSaverSeams seams = benchSeams.Seams();
   TFixedSeedSource seed(1997);
   SetSeedSource(&seed);
   for (auto _ : state) {
@@ -156,7 +69,7 @@ void BM_SaverStartup(benchmark::State& state, int32_t width, int32_t height) {
 // The loaded demo scene, kept for the benchmarks of the parts.
 const TProject& LoadedDemo() {
   static TSilentMessageBox messageBox;
-  static const std::unique_ptr<TProject> project = LoadDemo(DemoProgram(), messageBox);
+  static const std::unique_ptr<TProject> project = bench::LoadDemoProject(DemoProgram(), messageBox);
   return *project;
 }
 

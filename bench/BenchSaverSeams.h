@@ -1,0 +1,117 @@
+#pragma once
+// The saver session's seams for benchmarks: a window of a given screen
+// size that takes each frame and shows nothing, a clock that never makes
+// the pacing sleep, a temporary directory of the run's own, no settings
+// file (every setting at its default), no sound, and the NT family's close
+// check (every close allowed at once).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/uClock.h"
+#include "common/uMessageBox.h"
+#include "common/uTempFiles.h"
+#include "config/uSettingsStore.h"
+#include "saver/uCloseCheck.h"
+#include "saver/uSaverSession.h"
+#include "saver/uSaverWindow.h"
+#include "saver/uWaveMixFactory.h"
+
+namespace qx::bench {
+
+class TNullWindow : public ISaverWindow {
+ public:
+  explicit TNullWindow(TSize screen) : Screen_(screen) {}
+  TSize PrimaryScreenSize() override { return Screen_; }
+  void Place(const TRect& outer) override { Outer_ = outer; }
+  TSize OuterSize() override { return {Outer_.Width, Outer_.Height}; }
+  void EnterFullScreen() override {}
+  void ShowCursor(bool) override {}
+  void SetScreenSaverRunning(bool) override {}
+  void SetCaption(const std::string&) override {}
+  void DrawFrame(const TBitmap& frame, int32_t, int32_t) override { benchmark::DoNotOptimize(frame.Data()); }
+  void ProcessMessages() override {}
+  void Close() override {}
+
+ private:
+  TSize Screen_;
+  TRect Outer_;
+};
+
+// Every reading is 40 ms after the previous one, so the pacing never sleeps.
+class TRunningClock : public IClock {
+ public:
+  uint32_t TickCount() override { return Now_ += 40; }
+  void Sleep(uint32_t) override {}
+
+ private:
+  uint32_t Now_ = 0;
+};
+
+class TBenchTempFiles : public ITempFiles {
+ public:
+  TBenchTempFiles() {
+    Dir_ = std::filesystem::temp_directory_path() / ("qxbench-session-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(Dir_);
+  }
+  ~TBenchTempFiles() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir_, ignored);
+  }
+  TBenchTempFiles(const TBenchTempFiles&) = delete;
+  TBenchTempFiles& operator=(const TBenchTempFiles&) = delete;
+  std::string Directory() override { return Dir_.string() + "/"; }
+  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+  void Delete(const std::string& path) override {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+
+ private:
+  std::filesystem::path Dir_;
+};
+
+class TNoSettings : public ISettingsStore {
+ public:
+  std::optional<std::string> Read(const std::string&, const std::string&) override { return std::nullopt; }
+  bool Write(const std::string&, const std::string&, const std::string&) override { return false; }
+  std::string Path() const override { return "none.ini"; }
+};
+
+// The NT family: every close is allowed at once.
+class TNtPlatform : public ICloseCheckPlatform {
+ public:
+  int32_t PlatformId() override { return 2; }
+  TKey OpenCurrentUserKey(std::string_view) override { throw std::logic_error("not on NT"); }
+  TRegistryDword ReadDword(TKey, std::string_view) override { throw std::logic_error("not on NT"); }
+  void CloseKey(TKey) override {}
+  std::string SystemDirectory() override { return {}; }
+  TLibrary LoadLibrary(const std::string&) override { return nullptr; }
+  std::optional<bool> CallVerifyEntry(TLibrary, std::string_view) override { return true; }
+  void FreeLibrary(TLibrary) override {}
+  void ShowCursor(bool) override {}
+};
+
+// All seams of one session; they outlive the sessions made over them.
+struct TBenchSaverSeams {
+  explicit TBenchSaverSeams(TSize screen) : Window(screen) {}
+  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform}; }
+
+  TNullWindow Window;
+  TRunningClock Clock;
+  TBenchTempFiles TempFiles;
+  TSilentMessageBox MessageBox;
+  TNoSettings Settings;
+  TNoWaveMixFactory Mixers;
+  TNtPlatform Platform;
+};
+
+}  // namespace qx::bench
