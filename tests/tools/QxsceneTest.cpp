@@ -527,6 +527,9 @@ TEST_F(Qxscene, InfoOnAMissingFileNamesIt) {
   const TToolRun run = Run({"info", "nothere.qxp"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(Contains(run.Err, "nothere.qxp: no such file")) << run.Err;
+  const TToolRun device = Run({"info", "/dev/zero"});
+  EXPECT_EQ(device.ExitCode, 1);
+  EXPECT_TRUE(Contains(device.Err, "/dev/zero: not a regular file")) << device.Err;
 }
 
 // ---- demo --------------------------------------------------------------------

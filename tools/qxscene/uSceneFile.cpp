@@ -42,7 +42,11 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
 }  // namespace
 
 TSceneFileLocation LocateSceneFile(const std::string& fileName) {
-  if (!std::filesystem::is_regular_file(fileName)) throw EQxError(fileName + ": no such file");
+  std::error_code error;
+  const auto status = std::filesystem::status(fileName, error);
+  if (!std::filesystem::exists(status)) throw EQxError(fileName + ": no such file");
+  // A device or a FIFO would never end or never start.
+  if (!std::filesystem::is_regular_file(status)) throw EQxError(fileName + ": not a regular file");
   TSceneFileLocation location;
   if (StartsWithSignature(fileName)) return location;
   if (!FindPackage(fileName, location.HeaderOffset, location.EntryCount)) {
