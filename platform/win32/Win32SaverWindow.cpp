@@ -87,13 +87,16 @@ TWin32SaverWindow::~TWin32SaverWindow() {
 int TWin32SaverWindow::Run(TSaverSession& session) {
   if (!Window_) return 1;
   Session_ = &session;
-  ShowWindow(Window_, SW_SHOW);
-  UpdateWindow(Window_);
+  // Full screen shows black at once, before the scene loads. A framed
+  // window shows once the session has given it the picture's size, so that
+  // it never flashes at a default size first.
+  if (!Windowed_) Show();
   RegisterDisplayNotification();
   if (!session.FormShow()) {
     DestroyWindows();
     return 0;
   }
+  if (Windowed_) Show();
   MSG message;
   for (;;) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -106,6 +109,11 @@ int TWin32SaverWindow::Run(TSaverSession& session) {
     session.ApplicationIdle(done);
     if (done && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
   }
+}
+
+void TWin32SaverWindow::Show() {
+  ShowWindow(Window_, SW_SHOW);
+  UpdateWindow(Window_);
 }
 
 TSize TWin32SaverWindow::PrimaryScreenSize() {

@@ -51,6 +51,7 @@ class TWin32SaverWindow : public ISaverWindow {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Show();
   void CoverOtherMonitors();
   void RegisterDisplayNotification();
   void UnregisterDisplayNotification();
