@@ -90,9 +90,14 @@ void DecodeMask(const TDynIntArray& mask, TBitmap& bitmap) {
     throw EQxError("Region mask data holds " + std::to_string(mask.size()) +
                    " integers; a width and a height are needed");
   }
-  // A bitmap without a column or a row has no top row to fill.
+  // A bitmap without a column or a row has no pixels, whatever its other
+  // side; one beyond the bitmap limits is left 0 x 0 instead.
   if (mask[0] <= 0 || mask[1] <= 0) {
-    bitmap.SetSize(mask[0], mask[1]);
+    if (TBitmap::SizeAllowed(mask[0], mask[1])) {
+      bitmap.SetSize(mask[0], mask[1]);
+    } else {
+      bitmap.SetSize(0, 0);
+    }
     throw EQxError("Scan line index out of range");
   }
   // Every pixel is written below, by a run or as the white rest, so the

@@ -96,6 +96,8 @@ std::vector<TDecodeCase> DecodeCases() {
       {"zero height", {2, 0}, 2, 0, {}, outOfRange},
       {"negative width", {-3, 2}, 0, 2, {}, outOfRange},
       {"negative height", {3, -2, 11}, 3, 0, {}, outOfRange},
+      {"zero width, a height beyond the limits", {0, 100000, 11}, 0, 0, {}, outOfRange},
+      {"negative height, a width beyond the limits", {70000, -1}, 0, 0, {}, outOfRange},
   };
 }
 
