@@ -93,6 +93,11 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::string sceneFile = ResolveSceneFile(programPath, options.SceneFile, tempDir);
     std::optional<uint64_t> windowId = options.WindowId;
     if (options.Mode == TDisplayMode::Embedded && !windowId) windowId = RootWindowOfDisplay();
+    if (windowId && !WindowExists(*windowId)) {
+      char id[32];
+      std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(*windowId));
+      throw EQxError(std::string("There is no window ") + id + " to draw into");
+    }
 
     TSdlClock clock;
     TStderrMessageBox messageBox;

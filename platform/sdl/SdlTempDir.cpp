@@ -1,7 +1,7 @@
 // The private temporary directory of one saver run.
 // Implements: mkdtemp under $TMPDIR or /tmp, exclusive no-follow file
-// creation, deletion of the known names and the directory at the end and
-// from a signal handler.
+// creation, deletion of the known names and the directory at the end, from
+// a signal handler and at exit().
 // Leaves out: what goes into it (the core extracts the scene there).
 
 #include "SdlTempDir.h"
@@ -68,6 +68,10 @@ TSdlTempDir::TSdlTempDir() {
   for (size_t i = 0; i < names.size(); ++i) CopyPath(SignalFiles[i], Directory() + names[i]);
   CopyPath(SignalDirectory, Path_);
   SignalPathsReady = 1;
+  // A library that ends the process with exit() (Xlib on an X error)
+  // still takes the directory with it.
+  static const bool removedAtExit = std::atexit(&TSdlTempDir::RemoveOnSignal) == 0;
+  (void)removedAtExit;
 }
 
 TSdlTempDir::~TSdlTempDir() { Remove(); }

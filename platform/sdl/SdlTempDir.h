@@ -41,8 +41,8 @@ class TSdlTempDir : public ITempFiles {
   // soon as everything extracted is in memory). Later calls do nothing.
   void Remove();
 
-  // The same from a signal handler: only unlink and rmdir on paths
-  // prepared beforehand.
+  // The same from a signal handler or at exit(): only unlink and rmdir on
+  // paths prepared beforehand.
   static void RemoveOnSignal();
 
   const std::string& Path() const { return Path_; }

@@ -1,5 +1,6 @@
 // Queries of the X display.
-// Implements: the root window; the RandR monitors with the primary first.
+// Implements: the root window; whether a window exists; the RandR monitors
+// with the primary first.
 // Leaves out: everything else of X, which SDL handles.
 
 #include "SdlXDisplay.h"
@@ -30,7 +31,22 @@ class TDisplayConnection {
   Display* Display_;
 };
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
+
+bool WindowExists(uint64_t windowId) {
+  const TDisplayConnection display;
+  if (!display.Get()) throw EQxError("Cannot open the X display");
+  // Xlib's default handler would end the process on BadWindow.
+  XSync(display.Get(), False);
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  XWindowAttributes attributes{};
+  const Status found = XGetWindowAttributes(display.Get(), static_cast<Window>(windowId), &attributes);
+  XSync(display.Get(), False);
+  XSetErrorHandler(previous);
+  return found != 0;
+}
 
 uint64_t RootWindowOfDisplay() {
   const TDisplayConnection display;

@@ -20,6 +20,10 @@ struct TMonitorBounds {
 // Raises EQxError when the display cannot be opened.
 uint64_t RootWindowOfDisplay();
 
+// Whether the X window exists, asked without letting Xlib end the process
+// over an invalid id. Raises EQxError when the display cannot be opened.
+bool WindowExists(uint64_t windowId);
+
 // The monitors, the primary one first; empty when the display cannot be
 // opened or has no RandR 1.5 (the caller then asks SDL). Raises nothing.
 std::vector<TMonitorBounds> MonitorsOfDisplay();

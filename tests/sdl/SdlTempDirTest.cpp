@@ -136,5 +136,21 @@ TEST(SdlTempDirTest, ATerminationSignalRemovesTheDirectoryAndEndsTheProcess) {
   }
 }
 
+TEST(SdlTempDirTest, ALibraryCallingExitStillRemovesTheDirectory) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TSdlTempDir dir;
+    WriteFile(dir.Directory() + SoundTempFileName(3), "sound");
+    std::exit(1);  // as Xlib's error handler does
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(fs::is_empty(parent.Path()));
+}
+
 }  // namespace
 }  // namespace qx::sdl
