@@ -36,7 +36,9 @@ std::string TWin32TempFiles::Directory() {
 
 bool TWin32TempFiles::Exists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  // A link reports its own attributes: it is no file of ours.
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
 void TWin32TempFiles::Delete(const std::string& path) {

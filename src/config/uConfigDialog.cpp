@@ -64,25 +64,26 @@ void TConfigDialog::ShowSteps() {
 }
 
 void TConfigDialog::ExtractAndLoad() {
-  // Files of an earlier run that was killed must not pass for this scene's.
-  Seams_.TempFiles.Delete(ProjectTempFile_);
-  Seams_.TempFiles.Delete(SoundTempFile_);
-
   std::vector<std::string> targetNames(kPreviewSoundEntry + 1);
   targetNames[0] = ProjectTempFile_;
   targetNames[kPreviewSoundEntry] = SoundTempFile_;
+  // Files of an earlier run that was killed, or put there by someone else,
+  // must not pass for this scene's; a name that keeps its file is not used.
+  ClearExtractionTargets(Seams_.TempFiles, targetNames);
+  const bool projectReplaceable = !targetNames[0].empty();
   try {
+    if (!projectReplaceable) throw EQxError("The file " + ProjectTempFile_ + " cannot be replaced");
     ExtractScene(ProgramPath_, targetNames);
   } catch (const std::exception& error) {
     Seams_.MessageBox.Show(kErrorTitle, std::string("Unable to extract datafile.\r\n") + error.what(),
                            TMessageIcon::Error);
     Seams_.Application.RequestQuit();
   }
-  PreparePreviewSound();
+  PreparePreviewSound(targetNames[kPreviewSoundEntry]);
 
   Project_ = std::make_unique<TProject>(Seams_.MessageBox);
   try {
-    LoadScene(*Project_, ProjectTempFile_);
+    if (projectReplaceable) LoadScene(*Project_, ProjectTempFile_);
   } catch (const std::exception&) {
     Seams_.MessageBox.Show(kErrorTitle, "Data file corrupted.", TMessageIcon::Error);
     Seams_.Application.RequestQuit();
@@ -100,13 +101,14 @@ void TConfigDialog::ExtractScene(const std::string& programPath, const std::vect
 void TConfigDialog::LoadScene(TProject& project, const std::string& fileName) { project.LoadFromFile(fileName); }
 
 // The scene's first sound, opened into memory; without one, or when no
-// mixer can be had, the preview stays silent.
-void TConfigDialog::PreparePreviewSound() {
-  if (Seams_.TempFiles.Exists(SoundTempFile_)) {
+// mixer can be had, the preview stays silent. soundFile is empty when the
+// sound could not be extracted.
+void TConfigDialog::PreparePreviewSound(const std::string& soundFile) {
+  if (!soundFile.empty() && Seams_.TempFiles.Exists(soundFile)) {
     try {
       Mixer_ = Seams_.MixerFactory.Create(SaverMixConfig);
       Mixer_->SetChannels(1u << kPreviewSoundChannel);
-      Wave_ = Mixer_->OpenWave(SoundTempFile_);
+      Wave_ = Mixer_->OpenWave(soundFile);
     } catch (const std::exception&) {
       Mixer_.reset();
       Wave_ = 0;

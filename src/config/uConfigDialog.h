@@ -160,7 +160,7 @@ class TConfigDialog {
   void ShowSteps();
   void ReadSettingsIntoBoxes();
   void ExtractAndLoad();
-  void PreparePreviewSound();
+  void PreparePreviewSound(const std::string& soundFile);
   void ShowProject();
 
   // State changes that run the control's handler when the state changes.

@@ -2,6 +2,7 @@
 
 #include "saver/uSaverSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -46,7 +47,7 @@ TSaverSession::TSaverSession(const TSaverSeams& seams, std::string programPath, 
       ProgramPath_(std::move(programPath)),
       Windowed_(windowed),
       Overrides_(overrides),
-      Scheduler_(seams.Clock, seams.TempFiles) {}
+      Scheduler_(seams.Clock, *this) {}
 
 TSaverSession::~TSaverSession() {
   if (Shown_ && !Stopped_) {
@@ -85,6 +86,10 @@ bool TSaverSession::PrepareRun() {
   // A package without entries carries no scene either.
   if (!FindPackage(ProgramPath_, headerOffset, EntryCount_) || EntryCount_ < 1) return false;
   BuildTargetNames();
+  // A name that keeps a file this run cannot replace is left out; without
+  // the project file there is no scene to show.
+  ClearExtractionTargets(Seams_.TempFiles, TargetNames_);
+  if (TargetNames_[0].empty()) return false;
   ExtractPackage(ProgramPath_, headerOffset, TargetNames_);
 
   Project_ = std::make_unique<TProject>(Seams_.MessageBox);
@@ -139,13 +144,15 @@ void TSaverSession::BuildTargetNames() {
 }
 
 // Entry i + 2 plays in used slot i; a slot without its entry keeps no file.
+// A slot whose entry could not be extracted keeps its name, so the slots
+// after it stay used, but it finds no file there (Exists).
 void TSaverSession::MapSoundSlots() {
   auto& sounds = Project_->Sounds();
   const int32_t used = Project_->SoundCount();
   for (int32_t i = 0; i < used && i < kSoundSlotCount; ++i) {
     const int32_t entry = i + kFirstSoundEntry;
     const bool present = EntryCount_ >= 3 && entry < static_cast<int32_t>(TargetNames_.size());
-    sounds[static_cast<size_t>(i)].SetFileName(present ? TargetNames_[static_cast<size_t>(entry)] : std::string());
+    sounds[static_cast<size_t>(i)].SetFileName(present ? TempDir_ + SoundTempFileName(entry) : std::string());
   }
 }
 
@@ -213,6 +220,17 @@ bool TSaverSession::ProcessMessages() {
   Seams_.Window.ProcessMessages();
   return !Stopped_;
 }
+
+std::string TSaverSession::Directory() { return TempDir_; }
+
+// A file someone else left at a sound's name, which this run could not
+// replace, never plays as the scene's sound.
+bool TSaverSession::Exists(const std::string& path) {
+  const bool extracted = !path.empty() && std::find(TargetNames_.begin(), TargetNames_.end(), path) != TargetNames_.end();
+  return extracted && Seams_.TempFiles.Exists(path);
+}
+
+void TSaverSession::Delete(const std::string& path) { Seams_.TempFiles.Delete(path); }
 
 void TSaverSession::ApplicationIdle(bool& done) {
   if (Stopped_ || !Generator_ || DisplayOff_) {
@@ -317,10 +335,10 @@ void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
 void TSaverSession::FormClose() {
   Stopped_ = true;
-  // The used slots name only files this session extracted, and every one
-  // of them is in the target list; names the scene file put in slots
-  // behind the used ones are never touched, so a crafted scene cannot have
-  // a file of the user's deleted.
+  // Only the target list is deleted, which the used slots' names are
+  // taken from; names the scene file put in slots behind the used ones are
+  // never touched, so a crafted scene cannot have a file of the user's
+  // deleted.
   if (!ProjectTempFile_.empty()) Seams_.TempFiles.Delete(ProjectTempFile_);
   for (const std::string& name : TargetNames_) {
     if (!name.empty()) Seams_.TempFiles.Delete(name);

@@ -20,6 +20,7 @@
 
 #include "common/uFramePacer.h"
 #include "common/uSceneBitmap.h"
+#include "common/uTempFiles.h"
 #include "config/uSettings.h"
 #include "saver/uSaverWindow.h"
 #include "saver/uSoundScheduler.h"
@@ -30,7 +31,6 @@ class IClock;
 class ICloseCheckPlatform;
 class IMessageBox;
 class ISettingsStore;
-class ITempFiles;
 class IWaveMix;
 class IWaveMixFactory;
 class TProject;
@@ -51,7 +51,7 @@ struct TSaverSeams {
   ICloseCheckPlatform& ClosePlatform;
 };
 
-class TSaverSession : private ISoundMessagePump {
+class TSaverSession : private ISoundMessagePump, private ITempFiles {
  public:
   // The package entries the session extracts: the project (entry 0) and
   // one sound per slot (entries 2 to 9); entry 1 is never written.
@@ -136,6 +136,11 @@ class TSaverSession : private ISoundMessagePump {
   class TBusyScope;
 
   bool ProcessMessages() override;
+  // The temporary directory as the sound scheduler sees it: only the files
+  // this run extracted.
+  std::string Directory() override;
+  bool Exists(const std::string& path) override;
+  void Delete(const std::string& path) override;
 
   bool PrepareRun();
   void CreateMixer();

@@ -4,6 +4,7 @@
 #include "startup/uStillPreview.h"
 
 #include <exception>
+#include <vector>
 
 #include "common/uClock.h"
 #include "common/uTempFiles.h"
@@ -28,7 +29,10 @@ std::optional<TBitmap> RenderStillPreview(const std::string& programPath, ITempF
     int32_t headerOffset = 0;
     int32_t entryCount = 0;
     if (!FindPackage(programPath, headerOffset, entryCount)) return std::nullopt;
-    ExtractPackage(programPath, headerOffset, {projectTempFile});
+    std::vector<std::string> targetNames = {projectTempFile};
+    ClearExtractionTargets(tempFiles, targetNames);
+    if (targetNames[0].empty()) return std::nullopt;
+    ExtractPackage(programPath, headerOffset, targetNames);
 
     TProject project(messageBox);
     const bool loaded = project.LoadFromFile(projectTempFile);

@@ -39,14 +39,23 @@ class TFakeClock : public IClock {
   std::vector<uint32_t> Sleeps;
 };
 
-// The temporary directory is a fresh directory of the test.
+// The temporary directory is a fresh directory of the test. Like the
+// platforms' own: a link is no regular file, and deleting removes the name
+// itself (a link, never what it points to), never a directory.
 class TDirectoryTempFiles : public ITempFiles {
  public:
   std::string Directory() override { return Dir.Path().string() + "/"; }
-  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+  bool Exists(const std::string& path) override {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored));
+  }
   void Delete(const std::string& path) override {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    const auto status = std::filesystem::symlink_status(path, ignored);
+    const bool readOnly = (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    if (!std::filesystem::is_directory(status) && !(KeepsReadOnlyFiles && readOnly)) {
+      std::filesystem::remove(path, ignored);
+    }
     Deleted.push_back(path);
   }
   // The names of the files left in the directory.
@@ -57,6 +66,8 @@ class TDirectoryTempFiles : public ITempFiles {
   }
   TTempDir Dir;
   std::vector<std::string> Deleted;
+  // As DeleteFileA does: a read-only file is not deleted.
+  bool KeepsReadOnlyFiles = false;
 };
 
 class TMemorySettingsStore : public ISettingsStore {

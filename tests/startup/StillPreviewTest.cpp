@@ -47,7 +47,8 @@ TEST_F(StillPreviewTest, StretchesThePictureAndRemovesTheProjectFile) {
   EXPECT_EQ(preview->Pixel(0, 0), Expected(scene, 152, 112).Pixel(0, 0));
   EXPECT_TRUE(Messages.Messages.empty());
   EXPECT_TRUE(Temp.Files().empty()) << "only the project was extracted, and it is gone";
-  EXPECT_EQ(Temp.Deleted, std::vector<std::string>{Temp.Directory() + "~QXTemp.QXP"});
+  // Cleared before the extraction, deleted once loaded.
+  EXPECT_EQ(Temp.Deleted, std::vector<std::string>(2, Temp.Directory() + "~QXTemp.QXP"));
 }
 
 TEST_F(StillPreviewTest, AFailedLoadIsShownAndStillRemovesTheFile) {
