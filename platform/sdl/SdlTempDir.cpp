@@ -47,21 +47,62 @@ void CopyPath(char* target, const std::string& path) {
   target[length] = '\0';
 }
 
+// The path with its links resolved, or as given when it does not resolve
+// (mkdtemp then tells why it cannot be used).
+std::string Resolved(std::string path) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Whether no one but this user and root can rename or replace anything on
+// the way to the directory: each directory from it up to the root is owned
+// by one of them and writable by no one else, unless its sticky bit keeps
+// the others to their own entries (as in /tmp).
+bool OnlyWeCanReplace(const std::string& resolved) {
+  std::string path = resolved;
+  for (;;) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid != geteuid() && info.st_uid != 0) return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) return false;
+    if (path == "/") return true;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
+
+// $TMPDIR, or /tmp, with its links resolved once, so that the directory's
+// path cannot be turned elsewhere later. A TMPDIR in which someone else
+// could rename our directory away and put one of theirs in its place gives
+// way to /tmp.
 std::string ParentDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string parent = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::string parent = Resolved(tmpdir && *tmpdir ? tmpdir : "/tmp");
+  if (!OnlyWeCanReplace(parent) && access(parent.c_str(), W_OK) == 0) {
+    const std::string fallback = Resolved("/tmp");
+    if (!OnlyWeCanReplace(fallback)) {
+      throw EQxError("No place for a private temporary directory: others can replace what is in " + parent +
+                     " and in " + fallback);
+    }
+    return fallback;
+  }
   return parent;
 }
 
 }  // namespace
 
 TSdlTempDir::TSdlTempDir() {
-  std::string pattern = ParentDirectory() + "/quellmoor-XXXXXX";
+  const std::string parent = ParentDirectory();
+  std::string pattern = parent + "/quellmoor-XXXXXX";
   if (pattern.size() + 32 >= kPathCapacity) throw EQxError("The temporary directory's path is too long: " + pattern);
   // mkdtemp makes the directory with mode 0700 and never reuses one.
   if (!mkdtemp(pattern.data())) {
-    throw EQxError("Cannot create a temporary directory in " + ParentDirectory() + ": " + std::strerror(errno));
+    throw EQxError("Cannot create a temporary directory in " + parent + ": " + std::strerror(errno));
   }
   Path_ = pattern;
   const auto names = KnownNames();

@@ -1,7 +1,9 @@
 #pragma once
 // The saver's temporary directory on Linux: a private directory of the
 // user (mode 0700), made fresh for each run under $TMPDIR or /tmp, so no
-// other user can see, replace or plant the files extracted into it. It is
+// other user can see, replace or plant the files extracted into it (its
+// path holds no link, and a TMPDIR in which others could rename it away
+// gives way to /tmp). It is
 // removed when the saver ends, and a termination signal removes it too
 // (RemoveOnSignal is safe inside a signal handler).
 

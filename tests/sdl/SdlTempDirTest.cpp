@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "SdlSignals.h"
 #include "common/uErrors.h"
@@ -102,6 +103,75 @@ TEST(SdlTempDirTest, ThePackedSceneIsCreatedExclusivelyWithoutFollowingLinks) {
   std::ifstream kept(victim);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
   fs::remove(path);
+}
+
+// What a private directory must be: a directory itself (no link on its
+// path), mode 0700 and ours, in a parent where no one else can rename it
+// away and put another in its place.
+void ExpectPrivate(const std::string& path) {
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+  EXPECT_TRUE(S_ISDIR(info.st_mode)) << path;
+  EXPECT_EQ(info.st_mode & 07777, 0700u) << path;
+  EXPECT_EQ(info.st_uid, geteuid()) << path;
+  EXPECT_EQ(fs::canonical(path).string(), path) << "the path holds no link";
+  struct stat parent {};
+  ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &parent), 0);
+  EXPECT_TRUE(parent.st_uid == geteuid() || parent.st_uid == 0) << path;
+  EXPECT_TRUE((parent.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (parent.st_mode & S_ISVTX) != 0) << path;
+}
+
+TEST(SdlTempDirTest, APlantedTmpdirStillGivesAPrivateDirectory) {
+  test::TTempDir root;
+  const fs::path own = root.Path() / "own";
+  const fs::path open = root.Path() / "open";      // anyone may rename what is inside
+  const fs::path sticky = root.Path() / "sticky";  // as /tmp: everyone keeps to their own
+  for (const fs::path& dir : {own, open, sticky}) fs::create_directory(dir);
+  fs::permissions(open, fs::perms::all);
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  fs::create_directory_symlink(own, root.Path() / "link-to-own");
+  fs::create_directory_symlink(open, root.Path() / "link-to-open");
+  struct TCase {
+    fs::path Tmpdir;
+    std::optional<fs::path> Parent;  // where the directory is made; none: elsewhere
+  };
+  const TCase cases[] = {
+      {own, own},
+      {root.Path() / "link-to-own", own},
+      {sticky, sticky},
+      {open, std::nullopt},
+      {root.Path() / "link-to-open", std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tmpdir.string());
+    const TScopedTmpdir tmpdir(c.Tmpdir.string());
+    std::string path;
+    {
+      TSdlTempDir dir;
+      path = dir.Path();
+      ExpectPrivate(path);
+      const fs::path parent = fs::path(path).parent_path();
+      if (c.Parent) {
+        EXPECT_EQ(parent, fs::canonical(*c.Parent));
+      } else {
+        EXPECT_NE(parent, fs::canonical(open));
+      }
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+  }
+  EXPECT_TRUE(fs::is_empty(open));
+}
+
+TEST(SdlTempDirTest, ATmpdirOfAnotherUserGivesWay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a directory to another user";
+  test::TTempDir root;
+  const fs::path foreign = root.Path() / "foreign";
+  fs::create_directory(foreign);
+  ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+  const TScopedTmpdir tmpdir(foreign.string());
+  TSdlTempDir dir;
+  ExpectPrivate(dir.Path());
+  EXPECT_NE(fs::path(dir.Path()).parent_path(), foreign) << "its owner could rename the directory away";
 }
 
 TEST(SdlTempDirTest, AnUnusableParentIsAClearError) {
