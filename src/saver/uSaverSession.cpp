@@ -226,7 +226,8 @@ std::string TSaverSession::Directory() { return TempDir_; }
 // A file someone else left at a sound's name, which this run could not
 // replace, never plays as the scene's sound.
 bool TSaverSession::Exists(const std::string& path) {
-  const bool extracted = !path.empty() && std::find(TargetNames_.begin(), TargetNames_.end(), path) != TargetNames_.end();
+  const bool extracted =
+      !path.empty() && std::find(TargetNames_.begin(), TargetNames_.end(), path) != TargetNames_.end();
   return extracted && Seams_.TempFiles.Exists(path);
 }
 
@@ -335,10 +336,10 @@ void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
 void TSaverSession::FormClose() {
   Stopped_ = true;
-  // Only the target list is deleted, which the used slots' names are
-  // taken from; names the scene file put in slots behind the used ones are
-  // never touched, so a crafted scene cannot have a file of the user's
-  // deleted.
+  // Only the target list is deleted: the used slots name the same files,
+  // or one this run could not replace, which stays. Names the scene file
+  // put in slots behind the used ones are never touched, so a crafted
+  // scene cannot have a file of the user's deleted.
   if (!ProjectTempFile_.empty()) Seams_.TempFiles.Delete(ProjectTempFile_);
   for (const std::string& name : TargetNames_) {
     if (!name.empty()) Seams_.TempFiles.Delete(name);

@@ -119,7 +119,8 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // and after closing.
   const TBitmap* Frame() const { return LastFrame_; }
   // The names the package's entries were extracted to ("" for entries that
-  // were read past).
+  // were read past, and for names that kept a file this run could not
+  // replace).
   const std::vector<std::string>& TargetNames() const { return TargetNames_; }
   const std::string& ProjectTempFile() const { return ProjectTempFile_; }
   int32_t EntryCount() const { return EntryCount_; }

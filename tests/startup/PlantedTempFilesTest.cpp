@@ -1,9 +1,9 @@
 // Things planted in the temporary directory at the names the saver, the
 // still preview and the dialog extract to: links to a file or a directory
-// elsewhere, dangling links, directories and read-only files. Whatever is
-// planted, nothing outside the temporary directory is written or deleted,
-// nothing planted passes for the scene's own files, and each run either
-// goes on as usual or fails the way a broken scene does.
+// elsewhere, dangling links, directories, read-only files and named pipes.
+// Whatever is planted, nothing outside the temporary directory is written
+// or deleted, nothing planted passes for the scene's own files, and each
+// run either goes on as usual or fails the way a broken scene does.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
