@@ -6,7 +6,7 @@
 //   screen                              the primary screen's size, the monitor count, the virtual screen
 //   count CLASS                         how many visible top-level windows of the class exist
 //   gone CLASS TIMEOUT_MS               wait until no window of the class is left
-//   dialog CAPTION ACTION...            drive a dialog: state:TEXT click:TEXT slider slide:N close sleep:MS rect:TEXT focus
+//   dialog CAPTION ACTION...            drive a dialog: state:TEXT click:TEXT slider slide:N close sleep:MS rect:TEXT focus foreground
 //   make-wav PATH FRAMES                a 22,050 Hz 16-bit stereo WAV with a sample pattern that never repeats early
 //   wav-check CAPTURE SOURCE            whether CAPTURE plays SOURCE from its start, twice in a row (a loop)
 #include <windows.h>
@@ -270,6 +270,10 @@ bool DialogAction(HWND dialog, const std::string& action) {
   const std::string operand = colon == std::string::npos ? "" : action.substr(colon + 1);
   if (verb == "sleep") {
     Pump(static_cast<DWORD>(std::atoi(operand.c_str())));
+    return true;
+  }
+  if (verb == "foreground") {
+    SetForegroundWindow(dialog);
     return true;
   }
   if (verb == "close") {
