@@ -203,6 +203,9 @@ const std::vector<TBadScene>& BadScenes() {
       {"a title beyond the memory there is",
        [] { return EditedScene([](auto& s) { s.Title.assign(30000, 't'); }); }, "Out of memory", TFailsAt::Reading,
        20000},
+      {"a mask beyond the memory there is",
+       [] { return EditedScene([](auto& s) { s.MaskData.resize(6000, 0); }); },  // runs of length 0
+       "Out of memory", TFailsAt::Reading, 20000},
       {"a picture beyond the memory there is",
        [] {
          return EditedScene([](auto& s) {
