@@ -27,12 +27,15 @@ TLoadedFile LoadFile(const std::string& path) {
   if (error || status.type() != fs::file_type::regular) return {TFileState::Unusable, {}};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {TFileState::Unusable, {}};
-  std::string content(TIniFileStore::kMaxFileSize + 1, '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  // Read in blocks, so a small file costs a small buffer and a large one
+  // stops just past the size limit.
+  std::string content;
+  char block[16 * 1024];
+  while (in.read(block, sizeof block), in.gcount() > 0) {
+    content.append(block, static_cast<size_t>(in.gcount()));
+    if (content.size() > TIniFileStore::kMaxFileSize) return {TFileState::Unusable, {}};
+  }
   if (in.bad()) return {TFileState::Unusable, {}};
-  const auto length = static_cast<size_t>(in.gcount());
-  if (length > TIniFileStore::kMaxFileSize) return {TFileState::Unusable, {}};
-  content.resize(length);
   return {TFileState::Loaded, std::move(content)};
 }
 
