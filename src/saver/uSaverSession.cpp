@@ -194,14 +194,14 @@ void TSaverSession::EnterFullScreen() {
 }
 
 void TSaverSession::StartSounds() {
-  if (EntryCount_ > 1 && Settings_.Sound) {
-    Scheduler_.InitSounds(*Project_, Mixer_.get());
-    // Loops start before the first frame.
-    Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this);
-  }
+  const bool sound = EntryCount_ > 1 && Settings_.Sound;
+  if (sound) Scheduler_.InitSounds(*Project_, Mixer_.get());
   // The mixer holds every opened sound in memory: no extracted file is
-  // needed any more, whether it was opened, failed or is unused.
+  // needed any more, whether it was opened, failed or is unused. They go
+  // before the first update handles any message.
   DeleteExtractedSounds();
+  // Loops start before the first frame.
+  if (sound) Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this);
 }
 
 void TSaverSession::DeleteExtractedSounds() {

@@ -24,15 +24,6 @@ int64_t RandomRange(int32_t a, int32_t b) {
 
 int UsedSlots(const TProject& project) { return std::clamp(project.SoundCount(), 0, kSoundSlotCount); }
 
-// Whether a slot after this one plays the same file, which must then stay
-// until that slot has opened it too.
-bool LaterSlotUses(const TProject& project, int slot, const std::string& fileName) {
-  for (int later = slot + 1; later < UsedSlots(project); ++later) {
-    if (project.Sounds()[later].FileNameText() == fileName) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TSoundScheduler::TSoundScheduler(IClock& clock, ITempFiles& tempFiles) : Clock_(clock), TempFiles_(tempFiles) {}
@@ -64,8 +55,6 @@ void TSoundScheduler::InitSlot(const TProject& project, int slot, IWaveMix* mixe
       channel.Active = false;  // not a wave the mixer can play, or no memory for it
     }
   }
-  // Opened into memory, or of no use: either way the extracted file can go.
-  if (!LaterSlotUses(project, slot, fileName)) TempFiles_.Delete(fileName);
   if (!channel.Active) return;
 
   if (sound.PlayMode == RandomInterval) {

@@ -39,11 +39,9 @@ class TSoundScheduler {
  public:
   TSoundScheduler(IClock& clock, ITempFiles& tempFiles);
 
-  // Opens the wave of each used slot whose file exists and deletes the
-  // extracted file once its content is in memory or it cannot be used (a
-  // file that a later slot names too stays until that slot has opened it).
-  // mixer may be null (no mixer): every slot then stays inactive. No error
-  // escapes.
+  // Opens the wave of each used slot whose file exists into memory; the
+  // files are left for their owner to delete. mixer may be null (no
+  // mixer): every slot then stays inactive. No error escapes.
   void InitSounds(const TProject& project, IWaveMix* mixer);
 
   // Queues each due sound on its slot's channel and lets the pump handle

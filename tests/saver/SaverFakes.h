@@ -150,6 +150,7 @@ class TRecordingMixer : public IWaveMix {
   void SetActivated(bool activated) override { Activated = activated; }
   TWaveHandle OpenWave(const std::string& fileName) override {
     if (!std::filesystem::is_regular_file(fileName)) throw EWaveMixError("cannot open " + fileName);
+    if (Unreadable.count(fileName)) throw EWaveMixError(fileName + ": not a wave");
     Opened.push_back(fileName);
     return static_cast<TWaveHandle>(Opened.size());
   }
@@ -161,6 +162,7 @@ class TRecordingMixer : public IWaveMix {
 
   uint32_t Channels = 0;
   bool Activated = false;
+  std::set<std::string> Unreadable;
   std::vector<std::string> Opened;
   std::vector<TPlay> Plays;
 };

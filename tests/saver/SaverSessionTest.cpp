@@ -120,6 +120,21 @@ TEST_F(SaverSessionTest, TheLoopSoundIsQueuedBeforeTheFirstFrame) {
   EXPECT_EQ(Window.Draws, 0);
 }
 
+TEST_F(SaverSessionTest, ASoundTheMixerCannotOpenIsDeletedToo) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", FixedInterval, 5);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", Loop);
+  WriteScene(scene, 2);
+  Window.OnPlace = [&] { Mixers.Mixer->Unreadable.insert(Temp("~QXSnd3.wav")); };
+
+  TSaverSession& session = Show();
+
+  EXPECT_EQ(Mixers.Mixer->Opened, TNames{Temp("~QXSnd2.wav")});
+  EXPECT_TRUE(session.Sounds().Channel(0).Active);
+  EXPECT_FALSE(session.Sounds().Channel(1).Active);
+  EXPECT_TRUE(TempFiles.Files().empty()) << "each sound is deleted once opened or known unused";
+}
+
 TEST_F(SaverSessionTest, APackageWithoutSoundEntriesLeavesNoSlotAFile) {
   TProjectFileContents scene = QuadrantScene(40, 30);
   (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);

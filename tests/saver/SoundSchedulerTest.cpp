@@ -24,17 +24,13 @@ constexpr uint32_t kFrameMs = 32;
 
 using test::TFakeClock;
 
-// Files by name; deleting one records it.
+// Files by name.
 class TFakeTempFiles : public ITempFiles {
  public:
   std::string Directory() override { return "/tmp/"; }
   bool Exists(const std::string& path) override { return Files.count(path) > 0; }
-  void Delete(const std::string& path) override {
-    Files.erase(path);
-    Deleted.push_back(path);
-  }
+  void Delete(const std::string& path) override { Files.erase(path); }
   std::set<std::string> Files;
-  std::vector<std::string> Deleted;
 };
 
 // Opens files the temporary directory holds; each play keeps its channel
@@ -240,21 +236,11 @@ TEST_F(SoundSchedulerTest, MissingOrUnreadableFileIsSilentWhileTheOthersPlay) {
   EXPECT_EQ(Mixer.Plays[0].Channel, 2);
 }
 
-TEST_F(SoundSchedulerTest, EachFileIsDeletedOnceOpenedOrKnownUnused) {
-  AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 5);
-  AddSlot("/tmp/~QXSnd3.wav", Loop);
-  Mixer.Unreadable.insert("/tmp/~QXSnd3.wav");
-  Scheduler.InitSounds(Project, &Mixer);
-  EXPECT_TRUE(Files.Files.empty());
-  EXPECT_EQ(Files.Deleted, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd3.wav"}));
-}
-
-TEST_F(SoundSchedulerTest, WithoutAMixerNothingIsActiveAndTheFilesGo) {
+TEST_F(SoundSchedulerTest, WithoutAMixerNothingIsActive) {
   AddSlot("/tmp/~QXSnd2.wav", Loop);
   Scheduler.InitSounds(Project, nullptr);
   EXPECT_TRUE(Scheduler.UpdateSounds(Project, nullptr, Pump));
   EXPECT_FALSE(Scheduler.Channel(0).Active);
-  EXPECT_TRUE(Files.Files.empty());
   EXPECT_EQ(Pump.Calls, 0);
 }
 
@@ -270,7 +256,6 @@ TEST_F(SoundSchedulerTest, TwoSlotsWithOneFilePlayOnTheirOwnChannels) {
   AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 3);
   Start();
   EXPECT_EQ(Mixer.WaveFiles, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd2.wav"}));
-  EXPECT_EQ(Files.Deleted, (std::vector<std::string>{"/tmp/~QXSnd2.wav"}));
   RunFor(7000);
   ASSERT_EQ(Mixer.PlaysOn(0).size(), 1u);
   ASSERT_EQ(Mixer.PlaysOn(1).size(), 2u);
@@ -371,7 +356,7 @@ TEST_F(SoundSchedulerTest, EightSlotsPlayOnChannelsZeroToSeven) {
 }
 
 // The scheduler over the real mixer and a directory of extracted files.
-TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceAndItsFileIsGone) {
+TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceFromMemoryWithItsFileGone) {
   test::TFakeClock clock;
   test::TDirectoryTempFiles files;
   const std::string soundFile = files.Directory() + "~QXSnd2.wav";
@@ -388,6 +373,9 @@ TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceAndItsFileIsGone) {
   TSoundScheduler scheduler(clock, files);
 
   scheduler.InitSounds(project, &mixer);
+  // The session deletes the extracted file once the sounds are open; the
+  // mixer plays from memory.
+  files.Delete(soundFile);
   EXPECT_TRUE(files.Files().empty());
   EXPECT_TRUE(scheduler.UpdateSounds(project, &mixer, pump));
 
