@@ -90,14 +90,6 @@ class TDirectoryTempFiles : public ITempFiles {
   fs::path Directory_;
 };
 
-class TRecordingApplication : public IConfigApplication {
- public:
-  void RequestQuit() override { ++QuitRequests; }
-  void ShowError(const std::string& message) override { Errors.push_back(message); }
-  int QuitRequests = 0;
-  std::vector<std::string> Errors;
-};
-
 // Records what the dialog asks of its mixer; OpenWave reads the file, as
 // the real mixer does, so the file must exist then.
 class TRecordingMixer : public IWaveMix {
@@ -216,7 +208,7 @@ class ConfigDialogTest : public ::testing::Test {
   test::TRecordingMessageBox Box;
   TFakeClock Clock;
   TDirectoryTempFiles TempFiles{Dir.Path() / "tmp"};
-  TRecordingApplication Application;
+  test::TRecordingApplication Application;
   TRecordingMixerFactory Mixers;
   std::function<std::unique_ptr<ISettingsStore>(const std::string&)> StoreFactory = MakeIniFileStore;
   std::unique_ptr<TFaultyDialog> Dialog;

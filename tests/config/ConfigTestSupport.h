@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the settings and dialog tests: whole-file reads and writes,
-// and a settings store in memory that can be told to fail.
+// a settings store in memory that can be told to fail, and an application
+// that records what the dialog asks of it.
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/uConfigDialog.h"
 #include "config/uSettingsStore.h"
 
 namespace qx::test {
@@ -45,6 +47,15 @@ class TMemoryStore : public ISettingsStore {
   std::map<std::pair<std::string, std::string>, std::string> Values;
   std::vector<std::string> Writes;
   std::string FailingKey;
+};
+
+// Counts quit requests and keeps the errors shown.
+class TRecordingApplication : public IConfigApplication {
+ public:
+  void RequestQuit() override { ++QuitRequests; }
+  void ShowError(const std::string& message) override { Errors.push_back(message); }
+  int QuitRequests = 0;
+  std::vector<std::string> Errors;
 };
 
 }  // namespace qx::test

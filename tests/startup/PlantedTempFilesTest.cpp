@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "config/ConfigTestSupport.h"
 #include "config/uConfigDialog.h"
 #include "render/uStretch.h"
 #include "saver/SaverFakes.h"
@@ -155,14 +156,6 @@ class TContentMixerFactory : public IWaveMixFactory {
   std::vector<std::string> Opened;
 };
 
-class TRecordingApplication : public IConfigApplication {
- public:
-  void RequestQuit() override { ++QuitRequests; }
-  void ShowError(const std::string& message) override { Errors.push_back(message); }
-  int QuitRequests = 0;
-  std::vector<std::string> Errors;
-};
-
 // What a run showed.
 struct TRun {
   std::string Title;  // the title of the scene that came up; empty when none did
@@ -293,7 +286,7 @@ class PlantedTempFilesTest : public ::testing::TestWithParam<TCase> {
 
   TRun RunDialog() {
     test::TFakeClock clock;
-    TRecordingApplication application;
+    test::TRecordingApplication application;
     TConfigDialogSeams seams{Messages, clock, TempFiles,
                              [](const std::string&) { return std::make_unique<test::TMemorySettingsStore>(); },
                              application, Mixers};
