@@ -48,6 +48,7 @@ TSceneFileLocation LocateSceneFile(const std::string& fileName) {
   // A device or a FIFO would never end or never start.
   if (!std::filesystem::is_regular_file(status)) throw EQxError(fileName + ": not a regular file");
   TSceneFileLocation location;
+  location.FileSize = FileSizeOf(fileName);
   if (StartsWithSignature(fileName)) return location;
   if (!FindPackage(fileName, location.HeaderOffset, location.EntryCount)) {
     throw EQxError(fileName + " is neither a project file (it does not begin with \"" +
@@ -66,7 +67,7 @@ TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLo
     layout.Problem = "the package stores an entry count of " + std::to_string(layout.EntryCount);
     return layout;
   }
-  const int64_t fileSize = FileSizeOf(fileName);
+  const int64_t fileSize = location.FileSize;
   std::ifstream file(fileName, std::ios::binary);
   int64_t position = int64_t{layout.HeaderOffset} + 4;
   const int32_t walked = std::min(layout.EntryCount, std::max(maxEntries, 0));
@@ -98,7 +99,7 @@ TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox, int
   TLoadedScene scene;
   const TSceneFileLocation location = LocateSceneFile(fileName);
   scene.Kind = location.Kind;
-  scene.FileSize = FileSizeOf(fileName);
+  scene.FileSize = location.FileSize;
   if (scene.Kind == TSceneFileKind::ProjectFile) {
     scene.Project = std::make_unique<TProject>(messageBox);
     if (!scene.Project->LoadFromFile(fileName)) throw EQxError(fileName + ": the engine cannot load this project file");

@@ -26,6 +26,7 @@ enum class TSceneFileKind { ProjectFile, PackedProgram };
 // one scan for the package. Everything after works from this.
 struct TSceneFileLocation {
   TSceneFileKind Kind = TSceneFileKind::ProjectFile;
+  int64_t FileSize = 0;
   int32_t HeaderOffset = 0;  // for a packed program: just past the marker
   int32_t EntryCount = 0;    // as stored, for a packed program
 };
