@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "config/uSettingsOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> args(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      args.emplace_back();
-    } else {
-      args.back() += static_cast<char>(data[i]);
-    }
-  }
+  const std::vector<std::string> args = qx::fuzz::SplitAtZeroBytes(data, size);
   try {
     const qx::TSettingsOverrides overrides = qx::ParseSettingsOptions(args);
     qx::TSettings settings;

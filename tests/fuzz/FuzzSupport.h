@@ -1,6 +1,7 @@
 #pragma once
 // What the fuzz targets share: a scratch directory of this process for the
-// readers that take a file name, and a file there holding the input.
+// readers that take a file name, a file there holding the input, and the
+// input read as a list of words.
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qx::fuzz {
 
@@ -44,6 +46,20 @@ inline std::string WriteScratchFile(const std::string& name, const uint8_t* data
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
   return path;
+}
+
+// The input as words separated by zero bytes: n zero bytes make n + 1
+// words, the empty input one empty word.
+inline std::vector<std::string> SplitAtZeroBytes(const uint8_t* data, size_t size) {
+  std::vector<std::string> words(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.emplace_back();
+    } else {
+      words.back() += static_cast<char>(data[i]);
+    }
+  }
+  return words;
 }
 
 }  // namespace qx::fuzz
