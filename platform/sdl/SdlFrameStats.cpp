@@ -44,7 +44,7 @@ void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
     FirstFrameCpu_ = cpu;
     WindowStartSeconds_ = now;
     WindowStartCpu_ = cpu;
-  } else {
+  } else if (KeepIntervals_) {
     Intervals_.push_back(static_cast<float>((now - LastFrameSeconds_) * 1000.0));
   }
   ++Frames_;

@@ -19,8 +19,11 @@ double ProcessCpuSeconds();
 
 class TSdlFrameStats {
  public:
-  // startSeconds: MonotonicSeconds() when the program started.
-  explicit TSdlFrameStats(double startSeconds) : StartSeconds_(startSeconds) {}
+  // startSeconds: MonotonicSeconds() when the program started. Only with
+  // keepIntervals are the frame intervals kept for Summary's median: a saver
+  // left running for days would otherwise hold one per frame.
+  TSdlFrameStats(double startSeconds, bool keepIntervals)
+      : StartSeconds_(startSeconds), KeepIntervals_(keepIntervals) {}
 
   // A frame of that size has just been presented.
   void FramePresented(int32_t width, int32_t height);
@@ -34,6 +37,7 @@ class TSdlFrameStats {
 
  private:
   double StartSeconds_;
+  bool KeepIntervals_;
   int64_t Frames_ = 0;
   double FirstFrameSeconds_ = 0;
   double FirstFrameCpu_ = 0;

@@ -105,7 +105,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TSdlAudioOutput audio;
     TWaveMixFactory mixers(audio);
     TNoPasswordClosePlatform closePlatform;
-    TSdlFrameStats stats(startSeconds);
+    TSdlFrameStats stats(startSeconds, options.Stats);
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
     TSaverSession session(seams, sceneFile, options.Mode == TDisplayMode::Windowed, options.Overrides);
