@@ -29,6 +29,8 @@ double Median(std::vector<T> values) {
   return static_cast<double>(values[middle]);
 }
 
+constexpr size_t kOverlayWidth = 18;
+
 const char* OnOff(bool value) { return value ? "on" : "off"; }
 
 }  // namespace
@@ -61,6 +63,7 @@ void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
     const double load = (cpu - WindowStartCpu_) / span * 100.0;
     std::snprintf(text, sizeof text, "%.1f FPS %.0f%% CPU", fps, load);
     OverlayText_ = text;
+    if (OverlayText_.size() < kOverlayWidth) OverlayText_.resize(kOverlayWidth, ' ');
     WindowStartSeconds_ = now;
     WindowStartCpu_ = cpu;
     WindowStartFrames_ = Frames_;

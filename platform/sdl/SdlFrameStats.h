@@ -29,7 +29,9 @@ class TSdlFrameStats {
   void FramePresented(int32_t width, int32_t height);
   int64_t Frames() const { return Frames_; }
 
-  // "31.2 fps  4% CPU", over about the last second; "" before the first second.
+  // "31.2 FPS 4% CPU", over about the last second, padded with blanks to
+  // one width so that a shorter text never leaves old pixels beside it;
+  // "" before the first second.
   const std::string& OverlayText() const { return OverlayText_; }
 
   // The summary --stats prints.

@@ -36,13 +36,6 @@ bool MatchesScenePixels(const SDL_Surface& surface) {
   return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// The overlay keeps one width, so a shorter text never leaves old pixels
-// beside it.
-std::string PaddedOverlayText(const std::string& text) {
-  constexpr size_t kWidth = 18;
-  return text.size() >= kWidth ? text : text + std::string(kWidth - text.size(), ' ');
-}
-
 // The monitors, the primary one first: on X as RandR lists them (logical
 // monitors too), elsewhere SDL's displays.
 std::vector<SDL_Rect> ListMonitors() {
@@ -282,7 +275,7 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
   SDL_Rect rects[2] = {target, {}};
   int rectCount = 1;
   if (ShowFps_ && surface->format->BytesPerPixel == 4 && !Stats_.OverlayText().empty()) {
-    const std::string text = PaddedOverlayText(Stats_.OverlayText());
+    const std::string& text = Stats_.OverlayText();
     DrawOverlayText(surface->pixels, surface->pitch, surface->w, surface->h, text, 8, 8);
     const TOverlayBox box = OverlayBox(text, 8, 8);
     rects[rectCount++] = {box.Left, box.Top, std::min(box.Width, surface->w - box.Left),
