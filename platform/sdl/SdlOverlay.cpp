@@ -56,14 +56,14 @@ const TGlyph& GlyphOf(char c) {
 
 }  // namespace
 
-TOverlayBox OverlayBox(std::string_view text, int32_t left, int32_t top) {
+TRect OverlayBox(std::string_view text, int32_t left, int32_t top) {
   return {left, top, static_cast<int32_t>(text.size()) * kAdvance + 2 * kPadding - kScale,
           kGlyphHeight * kScale + 2 * kPadding};
 }
 
 void DrawOverlayText(void* pixels, int32_t pitch, int32_t width, int32_t height, std::string_view text,
                      int32_t left, int32_t top) {
-  const TOverlayBox box = OverlayBox(text, left, top);
+  const TRect box = OverlayBox(text, left, top);
   auto* base = static_cast<uint8_t*>(pixels);
   const int32_t x0 = std::max(box.Left, 0), x1 = std::min(box.Left + box.Width, width);
   const int32_t y0 = std::max(box.Top, 0), y1 = std::min(box.Top + box.Height, height);

@@ -5,17 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "saver/uSaverWindow.h"
+
 namespace qx::sdl {
 
-struct TOverlayBox {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
-};
-
 // The box the text takes with its top-left corner at (left, top).
-TOverlayBox OverlayBox(std::string_view text, int32_t left, int32_t top);
+TRect OverlayBox(std::string_view text, int32_t left, int32_t top);
 
 // Draws the text's box, clipped to the width x height pixels whose rows are
 // pitch bytes apart. Characters the font lacks are drawn as blanks.

@@ -42,7 +42,7 @@ std::vector<SDL_Rect> ListMonitors() {
   std::vector<SDL_Rect> monitors;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string(driver) == "x11") {
-    for (const TMonitorBounds& m : MonitorsOfDisplay()) monitors.push_back({m.Left, m.Top, m.Width, m.Height});
+    for (const TRect& m : MonitorsOfDisplay()) monitors.push_back({m.Left, m.Top, m.Width, m.Height});
   }
   if (!monitors.empty()) return monitors;
   const int displays = SDL_GetNumVideoDisplays();
@@ -277,7 +277,7 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
   if (ShowFps_ && surface->format->BytesPerPixel == 4 && !Stats_.OverlayText().empty()) {
     const std::string& text = Stats_.OverlayText();
     DrawOverlayText(surface->pixels, surface->pitch, surface->w, surface->h, text, 8, 8);
-    const TOverlayBox box = OverlayBox(text, 8, 8);
+    const TRect box = OverlayBox(text, 8, 8);
     rects[rectCount++] = {box.Left, box.Top, std::min(box.Width, surface->w - box.Left),
                           std::min(box.Height, surface->h - box.Top)};
   }

@@ -54,9 +54,9 @@ uint64_t RootWindowOfDisplay() {
   return DefaultRootWindow(display.Get());
 }
 
-std::vector<TMonitorBounds> MonitorsOfDisplay() {
+std::vector<TRect> MonitorsOfDisplay() {
   const TDisplayConnection display;
-  std::vector<TMonitorBounds> monitors;
+  std::vector<TRect> monitors;
   if (!display.Get()) return monitors;
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   if (!XRRQueryExtension(display.Get(), &eventBase, &errorBase) ||

@@ -8,14 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace qx::sdl {
+#include "saver/uSaverWindow.h"
 
-struct TMonitorBounds {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
-};
+namespace qx::sdl {
 
 // Raises EQxError when the display cannot be opened.
 uint64_t RootWindowOfDisplay();
@@ -26,6 +21,6 @@ bool WindowExists(uint64_t windowId);
 
 // The monitors, the primary one first; empty when the display cannot be
 // opened or has no RandR 1.5 (the caller then asks SDL). Raises nothing.
-std::vector<TMonitorBounds> MonitorsOfDisplay();
+std::vector<TRect> MonitorsOfDisplay();
 
 }  // namespace qx::sdl
