@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Win32Services.h"
+
 namespace qx {
 
 int32_t WindowsPlatformId() {
@@ -47,11 +49,7 @@ void TWin32ClosePlatform::CloseKey(TKey key) {
   if (key) RegCloseKey(static_cast<HKEY>(key));
 }
 
-std::string TWin32ClosePlatform::SystemDirectory() {
-  char buffer[MAX_PATH] = {};
-  const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
-  return std::string(buffer, length < MAX_PATH ? length : 0);
-}
+std::string TWin32ClosePlatform::SystemDirectory() { return qx::SystemDirectory(); }
 
 ICloseCheckPlatform::TLibrary TWin32ClosePlatform::LoadLibrary(const std::string& path) {
   return LoadLibraryA(path.c_str());

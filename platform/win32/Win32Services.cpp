@@ -70,9 +70,7 @@ std::string ProgramPath() {
 std::string SystemDirectory() {
   char buffer[MAX_PATH] = {};
   const UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
-  std::string directory(buffer, length < MAX_PATH ? length : 0);
-  if (!directory.empty() && directory.back() != '\\') directory += '\\';
-  return directory;
+  return std::string(buffer, length < MAX_PATH ? length : 0);
 }
 
 }  // namespace qx

@@ -57,7 +57,8 @@ class TWin32MessageBox : public IMessageBox {
 // The full path of the running program (GetModuleFileNameA of the main module).
 std::string ProgramPath();
 
-// GetSystemDirectoryA, with a trailing backslash when it is not empty.
+// GetSystemDirectoryA as the system reports it; empty when it does not fit
+// MAX_PATH. SystemLibraryPath joins it with a library name.
 std::string SystemDirectory();
 
 }  // namespace qx
