@@ -10,6 +10,7 @@
 #include "Win32ProfileStore.h"
 #include "Win32Services.h"
 #include "Win32WaveOut.h"
+#include "Win32WindowObject.h"
 #include "config/uConfigDialog.h"
 #include "saver/uWaveMixer.h"
 #include "startup/uStartupDecision.h"
@@ -105,11 +106,8 @@ class TWin32ConfigWindow {
   int Run();
 
  private:
-  using THandler = LRESULT (TWin32ConfigWindow::*)(HWND, UINT, WPARAM, LPARAM);
-  // The window procedure of each class: finds the dialog object the window
-  // was created with and hands the message to its handler.
-  template <THandler Handler>
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The window procedure of each class (ForwardToOwner) hands its messages
+  // to one of these.
   LRESULT HandleDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandlePicturePanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleSettingsPanel(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -164,17 +162,6 @@ class TWin32ConfigWindow {
   std::string ShownDescription_;
 };
 
-template <TWin32ConfigWindow::THandler Handler>
-LRESULT CALLBACK TWin32ConfigWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TWin32ConfigWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  return (self->*Handler)(window, message, wParam, lParam);
-}
-
 void FillRectangle(HDC dc, const RECT& rect, COLORREF fill, COLORREF outline) {
   HBRUSH brush = CreateSolidBrush(fill);
   HPEN pen = CreatePen(PS_SOLID, 1, outline);
@@ -206,16 +193,16 @@ TWin32ConfigWindow::TWin32ConfigWindow(HINSTANCE instance, TConfigDialog& model,
   windowClass.cbSize = sizeof windowClass;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandleDialog>;
+  windowClass.lpfnWndProc = ForwardToOwner<TWin32ConfigWindow, &TWin32ConfigWindow::HandleDialog>;
   windowClass.hbrBackground = FaceBrush_;
   windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   windowClass.lpszClassName = kDialogClass;
   RegisterClassExA(&windowClass);
   windowClass.hIcon = nullptr;
-  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandlePicturePanel>;
+  windowClass.lpfnWndProc = ForwardToOwner<TWin32ConfigWindow, &TWin32ConfigWindow::HandlePicturePanel>;
   windowClass.lpszClassName = kPicturePanelClass;
   RegisterClassExA(&windowClass);
-  windowClass.lpfnWndProc = WindowProc<&TWin32ConfigWindow::HandleSettingsPanel>;
+  windowClass.lpfnWndProc = ForwardToOwner<TWin32ConfigWindow, &TWin32ConfigWindow::HandleSettingsPanel>;
   windowClass.hbrBackground = WhiteBrush_;
   windowClass.lpszClassName = kSettingsPanelClass;
   RegisterClassExA(&windowClass);

@@ -6,6 +6,7 @@
 #include "Win32Dib.h"
 #include "Win32FrameLog.h"
 #include "Win32Preview.h"
+#include "Win32WindowObject.h"
 #include "saver/uSaverSession.h"
 #include "startup/uStartupDecision.h"
 
@@ -55,7 +56,7 @@ TWin32SaverWindow::TWin32SaverWindow(HINSTANCE instance, bool windowed) : Instan
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_OWNDC;
-  windowClass.lpfnWndProc = WindowProc;
+  windowClass.lpfnWndProc = ForwardToOwner<TWin32SaverWindow, &TWin32SaverWindow::HandleMessage>;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -193,16 +194,6 @@ void TWin32SaverWindow::DestroyWindows() {
     Dc_ = nullptr;
     DestroyWindow(window);
   }
-}
-
-LRESULT CALLBACK TWin32SaverWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TWin32SaverWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  return self->HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT TWin32SaverWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

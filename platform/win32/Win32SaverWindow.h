@@ -49,7 +49,7 @@ class TWin32SaverWindow : public ISaverWindow {
   void Close() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The window procedure (ForwardToOwner) hands every message here.
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Show();
   void CoverOtherMonitors();
