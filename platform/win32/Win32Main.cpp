@@ -6,7 +6,6 @@
 // uStartupDecision).
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "Win32SaverWindow.h"
 #include "Win32Services.h"
 #include "Win32WaveOut.h"
-#include "common/uErrors.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
 #include "saver/uWaveMixer.h"
@@ -45,16 +43,11 @@ int RunSaver(HINSTANCE instance, const std::string& programPath, bool windowed) 
 
 int RunPreview(const std::string& programPath, const std::string& handleArgument) {
   TWin32MessageBox messageBox;
-  HWND preview = nullptr;
-  try {
-    preview = reinterpret_cast<HWND>(static_cast<uintptr_t>(ParseWindowHandle(handleArgument)));
-  } catch (const EQxError& error) {
-    messageBox.Show(std::string(kApplicationTitle), error.what(), TMessageIcon::Error);
-    return 1;
-  }
+  const auto preview = WindowFromHandleArgument(handleArgument, messageBox);
+  if (!preview) return 1;
   TWin32Clock clock;
   TWin32TempFiles tempFiles;
-  return RunStillPreview(preview, programPath, tempFiles, messageBox, clock);
+  return RunStillPreview(*preview, programPath, tempFiles, messageBox, clock);
 }
 
 int RunAction(HINSTANCE instance, const std::string& programPath, const TStartupDecision& decision) {

@@ -40,6 +40,15 @@ bool PumpMessages() {
   return true;
 }
 
+std::optional<HWND> WindowFromHandleArgument(const std::string& handleArgument, IMessageBox& messageBox) {
+  try {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(ParseWindowHandle(handleArgument)));
+  } catch (const EQxError& error) {
+    messageBox.Show(std::string(kApplicationTitle), error.what(), TMessageIcon::Error);
+    return std::nullopt;
+  }
+}
+
 int RunStillPreview(HWND preview, const std::string& programPath, ITempFiles& tempFiles, IMessageBox& messageBox,
                     IClock& clock) {
   TWin32PreviewWindow window(preview);
@@ -65,12 +74,10 @@ int RunPasswordChange(const std::string& handleArgument, IMessageBox& messageBox
   int exitCode = 0;
   const std::string entryName(kPasswordChangeEntry);
   if (FARPROC entry = GetProcAddress(library, entryName.c_str())) {
-    try {
-      const auto parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(ParseWindowHandle(handleArgument)));
+    if (const auto parent = WindowFromHandleArgument(handleArgument, messageBox)) {
       const std::string keyName(kPasswordChangeKeyName);
-      reinterpret_cast<TPasswordChangeEntry>(reinterpret_cast<void*>(entry))(keyName.c_str(), parent, 0, 0);
-    } catch (const EQxError& error) {
-      messageBox.Show(std::string(kApplicationTitle), error.what(), TMessageIcon::Error);
+      reinterpret_cast<TPasswordChangeEntry>(reinterpret_cast<void*>(entry))(keyName.c_str(), *parent, 0, 0);
+    } else {
       exitCode = 1;
     }
   }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace qx {
@@ -22,6 +23,10 @@ class ITempFiles;
 // draw, 1 when the handle is not a window or never became visible.
 int RunStillPreview(HWND preview, const std::string& programPath, ITempFiles& tempFiles, IMessageBox& messageBox,
                     IClock& clock);
+
+// The handle argument as a window (the core's ParseWindowHandle); a bad one
+// is shown through messageBox and gives nullopt.
+std::optional<HWND> WindowFromHandleArgument(const std::string& handleArgument, IMessageBox& messageBox);
 
 // Loads MPR.DLL from the system directory and, when it has the entry, reads
 // the handle argument (a bad one is shown through messageBox) and calls the
