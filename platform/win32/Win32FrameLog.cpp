@@ -58,6 +58,7 @@ TWin32FrameLog::TWin32FrameLog(std::string path) : Path_(std::move(path)) {
   Frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
   MemcpyMilliseconds_ = MeasureMemcpy(Frequency_);
   FrameTicks_.reserve(4096);
+  DrawMilliseconds_.reserve(4096);
 }
 
 TWin32FrameLog::~TWin32FrameLog() { Write(); }
