@@ -224,10 +224,7 @@ TWin32ConfigWindow::TWin32ConfigWindow(HINSTANCE instance, TConfigDialog& model,
     // The system's DPI may differ from that of the monitor the dialog
     // opened on (Windows 10 and later tell the latter).
     using TDpiForWindow = UINT(WINAPI*)(HWND);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
-    const auto dpiForWindow =
-        user32 ? reinterpret_cast<TDpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
-               : nullptr;
+    const auto dpiForWindow = User32Entry<TDpiForWindow>("GetDpiForWindow");
     const int dpi = dpiForWindow ? static_cast<int>(dpiForWindow(Dialog_)) : 0;
     if (dpi > 0 && dpi != Dpi_) ApplyDpi(dpi, nullptr);
   }

@@ -6,6 +6,7 @@
 #include "Win32Dib.h"
 #include "Win32FrameLog.h"
 #include "Win32Preview.h"
+#include "Win32Services.h"
 #include "Win32WindowObject.h"
 #include "saver/uSaverSession.h"
 #include "startup/uStartupDecision.h"
@@ -32,13 +33,6 @@ struct TPowerSetting {
 // saver should still start there.
 using TRegisterPowerNotification = HANDLE(WINAPI*)(HANDLE, const GUID*, DWORD);
 using TUnregisterPowerNotification = BOOL(WINAPI*)(HANDLE);
-
-template <class TEntry>
-TEntry User32Entry(const char* name) {
-  HMODULE user32 = GetModuleHandleA("user32.dll");
-  if (!user32) return nullptr;
-  return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
-}
 
 // Adds the rectangle of each monitor but the primary to the vector.
 BOOL CALLBACK CollectOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {

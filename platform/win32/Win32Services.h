@@ -2,7 +2,8 @@
 // Small Win32 services behind the core's seams.
 // Implements: the tick clock (QueryPerformanceCounter, Sleep), the temporary directory
 // (GetTempPathA, DeleteFileA), modal message boxes (MessageBoxA), the
-// program's own path (GetModuleFileNameA), the system directory.
+// program's own path (GetModuleFileNameA), the system directory, USER32
+// entries looked up at run time.
 // Leaves out: everything with a window of its own.
 
 #include <windows.h>
@@ -53,6 +54,15 @@ class TWin32MessageBox : public IMessageBox {
  private:
   HWND Owner_;
 };
+
+// An entry of USER32.DLL looked up at run time, for entries that older
+// Windows lacks; nullptr when it is missing.
+template <class TEntry>
+TEntry User32Entry(const char* name) {
+  HMODULE user32 = GetModuleHandleA("user32.dll");
+  if (!user32) return nullptr;
+  return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
 
 // The full path of the running program (GetModuleFileNameA of the main module).
 std::string ProgramPath();
