@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchRatios.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 
 namespace {
 

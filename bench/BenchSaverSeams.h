@@ -23,7 +23,7 @@
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
 #include "saver/uSaverWindow.h"
-#include "saver/uWaveMixFactory.h"
+#include "sound/uWaveMixFactory.h"
 
 namespace qx::bench {
 

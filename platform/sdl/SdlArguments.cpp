@@ -13,7 +13,7 @@
 
 #include "config/uSettings.h"
 #include "config/uSettingsOptions.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx::sdl {
 

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "saver/uAudioOutput.h"
+#include "sound/uAudioOutput.h"
 
 namespace qx::sdl {
 

@@ -28,7 +28,7 @@
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 
 namespace qx::sdl {
 

@@ -17,7 +17,7 @@
 
 #include "SdlTempDir.h"
 #include "common/uErrors.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "scene/uProjectExtractor.h"
 
 namespace qx::sdl {

@@ -12,7 +12,7 @@
 #include "Win32WaveOut.h"
 #include "Win32WindowObject.h"
 #include "config/uConfigDialog.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 #include "startup/uStartupDecision.h"
 
 namespace qx {

@@ -19,7 +19,7 @@
 #include "Win32WaveOut.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 #include "startup/uStartupDecision.h"
 
 namespace qx {

@@ -35,7 +35,7 @@
 #include "common/uFramePacer.h"
 #include "common/uSceneBitmap.h"
 #include "config/uSettings.h"
-#include "saver/uWaveMix.h"
+#include "sound/uWaveMix.h"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 
 #include "common/uMath.h"
 #include "render/uBilinear.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

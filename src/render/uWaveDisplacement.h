@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/uSceneBitmap.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

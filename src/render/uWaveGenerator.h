@@ -13,7 +13,7 @@
 
 #include "common/uSceneBitmap.h"
 #include "render/uWaveDisplacement.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

@@ -15,7 +15,7 @@
 #include "render/uStretch.h"
 #include "render/uWaveGenerator.h"
 #include "saver/uCloseCheck.h"
-#include "saver/uWaveMixFactory.h"
+#include "sound/uWaveMixFactory.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"

@@ -23,7 +23,7 @@
 #include "common/uTempFiles.h"
 #include "config/uSettings.h"
 #include "saver/uSaverWindow.h"
-#include "saver/uSoundScheduler.h"
+#include "sound/uSoundScheduler.h"
 
 namespace qx {
 

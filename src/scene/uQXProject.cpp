@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/uErrors.h"
-#include "scene/uFileIO.h"
+#include "scene/uProjectFileReader.h"
 
 namespace qx {
 

@@ -9,7 +9,7 @@
 
 #include "common/uMessageBox.h"
 #include "common/uSceneBitmap.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

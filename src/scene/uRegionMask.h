@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/uSceneBitmap.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

@@ -18,7 +18,7 @@
 #include "config/uIniFile.h"
 #include "render/uStretch.h"
 #include "render/uWaveGenerator.h"
-#include "saver/uWaveMixFactory.h"
+#include "sound/uWaveMixFactory.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "uImageIO.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "saver/uWaveFile.h"
+#include "sound/uWaveFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

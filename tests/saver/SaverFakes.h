@@ -21,8 +21,8 @@
 #include "config/uSettingsStore.h"
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverWindow.h"
-#include "saver/uWaveMix.h"
-#include "saver/uWaveMixFactory.h"
+#include "sound/uWaveMix.h"
+#include "sound/uWaveMixFactory.h"
 
 namespace qx::test {
 

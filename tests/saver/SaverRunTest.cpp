@@ -14,7 +14,7 @@
 #include "saver/SaverFakes.h"
 #include "saver/SceneFixtures.h"
 #include "saver/uSaverSession.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 #include "scene/uQXProject.h"
 #include "uDemoScene.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "uProjectWriter.h"
 
 namespace qx::test {

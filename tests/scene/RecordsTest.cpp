@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/CompilerQuirks.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 namespace {

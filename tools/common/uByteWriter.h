@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

@@ -3,7 +3,7 @@
 // makes the same bytes: sky, hills and a lake that mirrors them.
 
 #include "common/uSceneBitmap.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "uProjectWriter.h"
 
 namespace qx {

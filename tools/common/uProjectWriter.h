@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "uByteWriter.h"
 
 namespace qx {

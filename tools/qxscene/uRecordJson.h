@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx::tool {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx::tool {
 

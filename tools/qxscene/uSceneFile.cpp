@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "common/uErrors.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "scene/uProjectExtractor.h"
 #include "uScratchDir.h"
 

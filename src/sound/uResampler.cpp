@@ -1,4 +1,4 @@
-#include "saver/uResampler.h"
+#include "sound/uResampler.h"
 
 #include <algorithm>
 #include <cmath>

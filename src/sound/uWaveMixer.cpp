@@ -1,4 +1,4 @@
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 
 #include <algorithm>
 #include <limits>

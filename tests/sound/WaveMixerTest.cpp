@@ -9,7 +9,7 @@
 
 #include "AudioSinks.h"
 #include "common/TestSupport.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 
 namespace qx {
 namespace {
@@ -87,7 +87,7 @@ TEST(WaveMixActivationTest, RefusedOutputIsAnErrorAndTheMixerCannotPlay) {
   mix.SetChannels(kAllMixChannels);
   EXPECT_THROW(mix.SetActivated(true), EWaveMixError);
   EXPECT_FALSE(mix.Activated());
-  const TWaveHandle wave = mix.OpenWave((test::SourceDir() / "tests/saver/data/u8-mono-11025.wav").string());
+  const TWaveHandle wave = mix.OpenWave((test::SourceDir() / "tests/sound/data/u8-mono-11025.wav").string());
   EXPECT_THROW(mix.Play(0, wave, kPlayAtOutputNow, kPlayOnce), EWaveMixError);
   EXPECT_FALSE(mix.ChannelPlaying(0));
 }
@@ -252,12 +252,12 @@ TEST_F(WaveMixTest, FullQueueRefusesAnotherWave) {
 TEST_F(WaveMixTest, WaveFileIsReadWhollySoItMayBeDeleted) {
   test::TTempDir dir;
   const std::string path = dir.File("~QXSnd2.wav");
-  std::filesystem::copy_file(test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav", path);
+  std::filesystem::copy_file(test::SourceDir() / "tests/sound/data/s16-stereo-22050.wav", path);
   const TWaveHandle wave = Mix.OpenWave(path);
   std::filesystem::remove(path);
 
   // The fixture is already in the mixer's format: its data plays unchanged.
-  std::ifstream file(test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav", std::ios::binary);
+  std::ifstream file(test::SourceDir() / "tests/sound/data/s16-stereo-22050.wav", std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const size_t dataOffset = 44;
   ASSERT_EQ(std::string(bytes.data() + dataOffset - 8, 4), "data");

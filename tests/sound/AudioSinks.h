@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "saver/uAudioOutput.h"
+#include "sound/uAudioOutput.h"
 
 namespace qx::test {
 

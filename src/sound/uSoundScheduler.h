@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "saver/uWaveMix.h"
-#include "scene/uCommonConst.h"
+#include "sound/uWaveMix.h"
+#include "scene/uSceneRecords.h"
 
 namespace qx {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "WaveBytes.h"
-#include "saver/uResampler.h"
-#include "saver/uWaveFile.h"
+#include "sound/uResampler.h"
+#include "sound/uWaveFile.h"
 
 namespace qx {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "WaveBytes.h"
 #include "common/TestSupport.h"
-#include "saver/uWaveFile.h"
+#include "sound/uWaveFile.h"
 
 namespace qx {
 namespace {
@@ -26,7 +26,7 @@ using test::TBytes;
 constexpr TAudioFormat kStereo22050{22050, 2};
 constexpr TAudioFormat kMono22050{22050, 1};
 
-std::string Fixture(const std::string& name) { return (test::SourceDir() / "tests/saver/data" / name).string(); }
+std::string Fixture(const std::string& name) { return (test::SourceDir() / "tests/sound/data" / name).string(); }
 
 // One side of the decoded samples, as fractions of full scale, middle third only
 // (away from the tone's clicks at start and end).

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "saver/uWaveMix.h"
+#include "sound/uWaveMix.h"
 
 namespace qx {
 

@@ -1,4 +1,4 @@
-#include "saver/uSoundScheduler.h"
+#include "sound/uSoundScheduler.h"
 
 #include <algorithm>
 #include <limits>

@@ -20,7 +20,7 @@
 #include "common/TestSupport.h"
 #include "scene/ProjectFileLayout.h"
 #include "common/uErrors.h"
-#include "scene/uFileIO.h"
+#include "scene/uProjectFileReader.h"
 #include "uImageIO.h"
 #include "uProjectWriter.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/uErrors.h"
 #include "common/uSceneBitmap.h"
-#include "scene/uCommonConst.h"
+#include "scene/uSceneRecords.h"
 #include "scene/uJpegImage.h"
 
 namespace qx {

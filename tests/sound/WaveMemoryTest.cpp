@@ -5,7 +5,7 @@
 
 #include "WaveBytes.h"
 #include "common/AllocationProbe.h"
-#include "saver/uWaveFile.h"
+#include "sound/uWaveFile.h"
 
 namespace qx {
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/uFileIO.h"
+#include "scene/uProjectFileReader.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "saver/uAudioOutput.h"
-#include "saver/uWaveMix.h"
+#include "sound/uAudioOutput.h"
+#include "sound/uWaveMix.h"
 
 namespace qx {
 

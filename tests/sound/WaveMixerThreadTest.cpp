@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AudioSinks.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uWaveMixer.h"
 
 // The device pulls the mix from its own thread while the caller's thread
 // queues, polls and stops: run under ThreadSanitizer as well.

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "AudioSinks.h"
-#include "SaverFakes.h"
+#include "saver/SaverFakes.h"
 #include "common/TestSupport.h"
 #include "common/uTempFiles.h"
-#include "saver/uSoundScheduler.h"
-#include "saver/uWaveMixer.h"
+#include "sound/uSoundScheduler.h"
+#include "sound/uWaveMixer.h"
 #include "scene/uQXProject.h"
 
 namespace qx {
@@ -360,7 +360,7 @@ TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceFromMemoryWithItsFileG
   test::TFakeClock clock;
   test::TDirectoryTempFiles files;
   const std::string soundFile = files.Directory() + "~QXSnd2.wav";
-  std::filesystem::copy_file(test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav", soundFile);
+  std::filesystem::copy_file(test::SourceDir() / "tests/sound/data/s16-stereo-22050.wav", soundFile);
   test::TRecordingMessageBox messageBox;
   TProject project(messageBox);
   project.Sounds()[0].SetFileName(soundFile);
@@ -380,7 +380,7 @@ TEST(SoundSchedulerWithMixerTest, LoopedSoundIsHeardAtOnceFromMemoryWithItsFileG
   EXPECT_TRUE(scheduler.UpdateSounds(project, &mixer, pump));
 
   // The fixture is already in the mix format, so the loop repeats its samples exactly.
-  const TWaveData wave = ReadWaveFile((test::SourceDir() / "tests/saver/data/s16-stereo-22050.wav").string(),
+  const TWaveData wave = ReadWaveFile((test::SourceDir() / "tests/sound/data/s16-stereo-22050.wav").string(),
                                       mixer.Format());
   const std::vector<int16_t> heard = output.Pull(2 * wave.Frames());
   std::vector<int16_t> twice = wave.Samples;

@@ -1,4 +1,4 @@
-#include "saver/uWaveFile.h"
+#include "sound/uWaveFile.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "saver/uResampler.h"
+#include "sound/uResampler.h"
 
 namespace qx {
 

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "saver/uAudioOutput.h"
-#include "saver/uWaveFile.h"
-#include "saver/uWaveMix.h"
-#include "saver/uWaveMixFactory.h"
+#include "sound/uAudioOutput.h"
+#include "sound/uWaveFile.h"
+#include "sound/uWaveMix.h"
+#include "sound/uWaveMixFactory.h"
 
 namespace qx {
 
