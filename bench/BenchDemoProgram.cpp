@@ -8,8 +8,8 @@
 #include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
 #include "uDemoScene.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
+#include "scene/uPackageWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx::bench {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 
 namespace qx {
 class IMessageBox;

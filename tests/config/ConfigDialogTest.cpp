@@ -22,8 +22,8 @@
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "uImageIO.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
+#include "scene/uPackageWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 namespace {

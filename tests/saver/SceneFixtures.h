@@ -10,10 +10,10 @@
 #include "common/uSceneBitmap.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 #include "uImageIO.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
+#include "scene/uPackageWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx::test {
 

@@ -26,10 +26,10 @@
 #include "scene/ProjectFileLayout.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uQXProject.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 #include "uImageIO.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
+#include "scene/uPackageWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 namespace {

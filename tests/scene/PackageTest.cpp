@@ -9,8 +9,8 @@
 #include "common/CompilerQuirks.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
-#include "uByteWriter.h"
-#include "uPackageWriter.h"
+#include "scene/uByteWriter.h"
+#include "scene/uPackageWriter.h"
 
 namespace qx {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "scene/uSceneRecords.h"
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx::test {
 

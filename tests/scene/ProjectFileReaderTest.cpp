@@ -22,7 +22,7 @@
 #include "common/uErrors.h"
 #include "scene/uProjectFileReader.h"
 #include "uImageIO.h"
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 
 namespace qx {

@@ -7,7 +7,7 @@
 #include "common/TestSupport.h"
 #include "scene/uQXProject.h"
 #include "uImageIO.h"
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 namespace {

@@ -15,7 +15,7 @@
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "scene/uProjectExtractor.h"
-#include "uPackageWriter.h"
+#include "scene/uPackageWriter.h"
 
 namespace qx::sdl {
 namespace {

@@ -10,7 +10,7 @@
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "uDemoScene.h"
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 namespace {

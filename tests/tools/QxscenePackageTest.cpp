@@ -8,8 +8,8 @@
 #include "QxsceneRunner.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
-#include "uByteWriter.h"
-#include "uPackageWriter.h"
+#include "scene/uByteWriter.h"
+#include "scene/uPackageWriter.h"
 
 namespace qx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/CompilerQuirks.h"
 #include "scene/uRegionMask.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 #include "uImageIO.h"
 
 namespace qx::test {

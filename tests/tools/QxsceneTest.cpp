@@ -10,11 +10,11 @@
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 #include "uDemoScene.h"
 #include "uImageIO.h"
-#include "uPackageWriter.h"
-#include "uProjectWriter.h"
+#include "scene/uPackageWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 namespace {

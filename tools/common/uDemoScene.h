@@ -4,7 +4,7 @@
 
 #include "common/uSceneBitmap.h"
 #include "scene/uSceneRecords.h"
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/uSceneBitmap.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 
 namespace qx {
 

@@ -7,7 +7,7 @@
 #include "common/uErrors.h"
 #include "scene/uProjectExtractor.h"
 #include "uCommands.h"
-#include "uPackageWriter.h"
+#include "scene/uPackageWriter.h"
 #include "uSceneFile.h"
 
 namespace qx::tool {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 #include "uSceneDescription.h"
 
 namespace qx::tool {

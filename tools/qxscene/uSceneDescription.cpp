@@ -1,7 +1,7 @@
 #include "uSceneDescription.h"
 
 #include "common/uErrors.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 #include "uDemoScene.h"
 #include "uRecordJson.h"
 #include "uStrictJson.h"

@@ -1,4 +1,4 @@
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/uSceneRecords.h"
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "uByteWriter.h"
+#include "scene/uByteWriter.h"
 
 namespace qx {
 

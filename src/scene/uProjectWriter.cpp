@@ -1,4 +1,4 @@
-#include "uProjectWriter.h"
+#include "scene/uProjectWriter.h"
 
 namespace qx {
 

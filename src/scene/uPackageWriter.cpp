@@ -1,4 +1,4 @@
-#include "uPackageWriter.h"
+#include "scene/uPackageWriter.h"
 
 #include "scene/uProjectExtractor.h"
 
