@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CaseName.h"
 #include "sound/uWaveFile.h"
 #include "uDemoScene.h"
 #include "uDemoSounds.h"
@@ -148,8 +149,6 @@ struct TSoundCase {
   bool Lines;
 };
 
-void PrintTo(const TSoundCase& c, std::ostream* os) { *os << c.Name; }
-
 constexpr TSoundCase kSounds[] = {
     // Water lapping: soft, low.
     {TDemoSoundKind::LakeWater, "water", true, 0x1182ae50ae1fb85full, 0, 1500, 0.9, false},
@@ -213,8 +212,7 @@ TEST_P(DemoSound, SpectrumIsWhatItSounds) {
   EXPECT_GE(share, c.MinShare);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, DemoSound, ::testing::ValuesIn(kSounds),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Sounds, DemoSound, ::testing::ValuesIn(kSounds), test::CaseName);
 
 // The mixer adds a scene's sounds and clamps the sum: even their peaks
 // meeting stays below full scale.
