@@ -151,7 +151,7 @@ struct TSoundCase {
 
 constexpr TSoundCase kSounds[] = {
     // Water lapping: soft, low.
-    {TDemoSoundKind::LakeWater, "water", true, 0x1182ae50ae1fb85full, 0, 1500, 0.9, false},
+    {TDemoSoundKind::LakeWater, "water", true, 0x7e45dc03d07828d5ull, 0, 1500, 0.9, false},
     // Songbird calls: high.
     {TDemoSoundKind::Birds, "birds", false, 0x76f034935eb9d7fcull, 2000, 11025, 0.97, false},
     // A bell: its partials, little between them (noise in this band gives 0.3 at most).
@@ -159,7 +159,7 @@ constexpr TSoundCase kSounds[] = {
     // Wind: a low breath with soft whistles.
     {TDemoSoundKind::Wind, "wind", true, 0x12c1a058f09616daull, 0, 1000, 0.85, false},
     // Rain: a bright hiss of countless drops.
-    {TDemoSoundKind::Rain, "rain", true, 0x12fcf390291495d9ull, 1500, 11025, 0.5, false},
+    {TDemoSoundKind::Rain, "rain", true, 0x30317d6f9bb641a4ull, 1500, 11025, 0.5, false},
     // Distant thunder: deep.
     {TDemoSoundKind::Thunder, "thunder", false, 0xbb47500015df671cull, 0, 300, 0.9, false},
 };

@@ -99,7 +99,9 @@ std::vector<int16_t> MakeLakeWater() {
     const int32_t bubbles = 2 + noise.Below(3);
     for (int32_t b = 0; b < bubbles; ++b) {
       const double at = lap.Crest + noise.Between(-0.15, 0.6);
-      AddLoopedBubble(loop, Samples(at), noise.Between(380, 820), 0.02 * lap.Strength, noise.Between(0.012, 0.03));
+      const double hz = noise.Between(380, 820);
+      const double decay = noise.Between(0.012, 0.03);
+      AddLoopedBubble(loop, Samples(at), hz, 0.02 * lap.Strength, decay);
     }
   }
   return ToPcm16(loop, 0.40);
@@ -255,16 +257,19 @@ std::vector<int16_t> MakeRain() {
     rendering[i] = 0.3 * hiss + 0.6 * ground;
   }
   // Countless small drops and now and then a larger one close by.
-  const auto drops = static_cast<int32_t>(110 * (total / static_cast<double>(kRate)));
-  for (int32_t d = 0; d < drops; ++d) {
-    AddDecayingSine(rendering, noise.Below(static_cast<int32_t>(total)), noise.Between(2400, 7000),
-                    noise.Between(0.03, 0.12), noise.Between(0.0015, 0.005), 0.0004);
-  }
-  const auto nearDrops = static_cast<int32_t>(7 * (total / static_cast<double>(kRate)));
-  for (int32_t d = 0; d < nearDrops; ++d) {
-    AddDecayingSine(rendering, noise.Below(static_cast<int32_t>(total)), noise.Between(1500, 3200),
-                    noise.Between(0.1, 0.25), noise.Between(0.006, 0.012), 0.0006);
-  }
+  const auto addDrops = [&](double perSecond, double loHz, double hiHz, double loLevel, double hiLevel,
+                            double loDecay, double hiDecay, double attack) {
+    const auto count = static_cast<int32_t>(perSecond * (static_cast<double>(total) / kRate));
+    for (int32_t d = 0; d < count; ++d) {
+      const int32_t at = noise.Below(static_cast<int32_t>(total));
+      const double hz = noise.Between(loHz, hiHz);
+      const double level = noise.Between(loLevel, hiLevel);
+      const double decay = noise.Between(loDecay, hiDecay);
+      AddDecayingSine(rendering, at, hz, level, decay, attack);
+    }
+  };
+  addDrops(110, 2400, 7000, 0.03, 0.12, 0.0015, 0.005, 0.0004);
+  addDrops(7, 1500, 3200, 0.1, 0.25, 0.006, 0.012, 0.0006);
   rendering.erase(rendering.begin(), rendering.begin() + preroll);
   return ToPcm16(CloseLoop(rendering, length, crossfade), 0.40);
 }

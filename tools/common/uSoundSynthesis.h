@@ -30,6 +30,8 @@ double RaisedCosine(double t);
 inline int32_t Samples(double seconds) { return static_cast<int32_t>(seconds * kRate); }
 
 // White noise in -1..1 from a generator of our own, seeded by the caller.
+// Draw at most once per statement: the order in which a call's arguments
+// are evaluated differs between compilers, and so would the sound.
 class TNoise {
  public:
   explicit TNoise(uint32_t seed) : Random_(seed) {}
