@@ -27,6 +27,7 @@
 #include "SdlTempDir.h"
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
+#include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
 
@@ -104,7 +105,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
     TSdlAudioOutput audio;
     TWaveMixFactory mixers(audio);
-    TNoPasswordClosePlatform closePlatform;
+    TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
