@@ -83,6 +83,9 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
       ++index;
+    } else if (arg == "--version") {
+      options.Version = true;
+      ++index;
     } else if (arg == "--window" || arg == "-window") {
       ownWindow = true;
       ++index;
@@ -160,6 +163,7 @@ std::string SdlUsage() {
          "                     frames, the median frame interval, the CPU time per\n"
          "                     frame and the time of one memcpy of the frame\n"
          "  -h, --help         this text\n"
+         "  --version          the program's name and version\n"
          "\n"
          "Settings (they override the settings file beside the program, which is\n"
          "named after it: directory + name before its last dot + \".ini\", section\n"

@@ -30,6 +30,7 @@
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
+#include "uVersion.h"
 
 namespace qx::sdl {
 
@@ -141,6 +142,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(SdlUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("quellmoor %s\n", qx::kVersion);
     return 0;
   }
   return RunSaver(options, startSeconds);

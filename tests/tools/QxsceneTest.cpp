@@ -8,6 +8,7 @@
 
 #include "QxsceneRunner.h"
 #include "common/CaseName.h"
+#include "uVersion.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
@@ -61,6 +62,13 @@ TEST_P(QxsceneHelp, EverySubcommandDescribesItself) {
   const TToolRun overview = Run({"--help"});
   EXPECT_EQ(overview.ExitCode, 0);
   EXPECT_TRUE(Contains(overview.Out, std::string("  ") + GetParam() + " ")) << overview.Out;
+}
+
+TEST_F(Qxscene, VersionIsTheProjectsOne) {
+  const TToolRun run = Run({"--version"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, std::string("qxscene ") + kVersion + "\n");
+  EXPECT_TRUE(Contains(Run({"--help"}).Out, "qxscene --version"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, QxsceneHelp,

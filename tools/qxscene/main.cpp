@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uCommands.h"
+#include "uVersion.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackC
 void PrintOverview(std::FILE* out) {
   std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n\ncommands:\n");
   for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
-  std::fprintf(out, "\n'qxscene COMMAND --help' describes one command.\n");
+  std::fprintf(out, "\n'qxscene COMMAND --help' describes one command; 'qxscene --version' says the version.\n");
 }
 
 const TCommand* FindCommand(const std::string& name) {
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintOverview(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("qxscene %s\n", qx::kVersion);
     return 0;
   }
   const TCommand* command = FindCommand(name);
