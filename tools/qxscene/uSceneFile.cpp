@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/uErrors.h"
+#include "common/uLittleEndian.h"
 #include "scene/uSceneRecords.h"
 #include "scene/uProjectExtractor.h"
 #include "uScratchDir.h"
@@ -34,8 +35,7 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
   file.clear();
   file.seekg(offset);
   if (!file.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                               uint32_t{bytes[3]} << 24);
+  value = ReadLittleEndianInt32(bytes);
   return true;
 }
 
