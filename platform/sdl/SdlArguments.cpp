@@ -43,7 +43,7 @@ int32_t WholeNumber(const std::string& text, const std::string& option, int32_t 
                     const std::string& meaning) {
   const std::optional<int32_t> value = ParseDecimalInteger(text);
   if (!value || *value < min || *value > max) {
-    throw EUsageError(option + ": '" + text + "' is not " + meaning + " (" + std::to_string(min) + " to " +
+    throw EUsageError(option + ": \"" + text + "\" is not " + meaning + " (" + std::to_string(min) + " to " +
                       std::to_string(max) + ")");
   }
   return *value;
@@ -68,7 +68,7 @@ uint64_t ParseWindowId(const std::string& text, const std::string& what) {
   const unsigned long long value = digitsOk ? std::strtoull(digits.c_str(), &end, hex ? 16 : 10) : 0;
   // X window ids are 29-bit numbers; 0 is no window.
   if (!digitsOk || errno == ERANGE || value == 0 || value > 0xFFFFFFFFull) {
-    throw EUsageError(what + ": '" + text + "' is not a window id (decimal or 0x hexadecimal)");
+    throw EUsageError(what + ": \"" + text + "\" is not a window id (decimal or 0x hexadecimal)");
   }
   return value;
 }
@@ -110,7 +110,7 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     } else {
       try {
         if (!TakeSettingsOption(args, index, options.Overrides)) {
-          throw EUsageError("unknown argument '" + arg + "'");
+          throw EUsageError("unknown argument \"" + arg + "\"");
         }
       } catch (const ESettingsOptionError& error) {
         throw EUsageError(error.what());

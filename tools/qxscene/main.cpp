@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (qx::tool::PrintedHelp(*command, arguments)) return 0;
     return command->Run(arguments);
   } catch (const qx::tool::EUsageError& error) {
-    std::fprintf(stderr, "qxscene %s: %s\n(see 'qxscene %s --help')\n", command->Name, error.what(), command->Name);
+    std::fprintf(stderr, "qxscene %s: %s\nTry 'qxscene %s --help'.\n", command->Name, error.what(), command->Name);
     return 2;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qxscene %s: out of memory\n", command->Name);
