@@ -95,7 +95,7 @@ int Run(TArguments& arguments) {
   const TBytes engineBytes = engine ? ReadEngine(*engine) : TBytes{};
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) throw EQxError("cannot create " + dir.string() + ": " + error.message());
+  if (error) throw EQxError("Cannot create " + dir.string() + ": " + error.message());
   for (const TVariant& variant : kVariants) {
     const std::filesystem::path project = dir / (std::string(variant.Name) + ".qxp");
     std::fprintf(stderr, "qxscene demo: painting %s\n", project.string().c_str());
