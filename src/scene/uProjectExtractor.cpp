@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include "common/uLittleEndian.h"
@@ -28,9 +28,16 @@ constexpr size_t kScanOverlap = kPackageMarkerLength - 1;
 
 constexpr int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
 
-bool ReadInt32(std::istream& in, int32_t& value) {
+// The package is read with C stdio rather than a file stream: on Windows a
+// stream brings the whole locale machinery of the C++ library into the
+// program.
+using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+TFile OpenForReading(const std::string& fileName) { return TFile(std::fopen(fileName.c_str(), "rb"), &std::fclose); }
+
+bool ReadInt32(std::FILE* in, int32_t& value) {
   unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+  if (std::fread(bytes, 1, sizeof bytes, in) != sizeof bytes) return false;
   value = ReadLittleEndianInt32(bytes);
   return true;
 }
@@ -55,15 +62,14 @@ const uint8_t* FindMarker(const uint8_t* begin, const uint8_t* end,
 
 // The position just past the first stored marker, or -1 when there is none
 // whose end an int32 offset can express, or the file cannot be read.
-int64_t FindMarkerEnd(std::istream& in) {
+int64_t FindMarkerEnd(std::FILE* in) {
   const auto marker = StoredPackageMarker();
   std::vector<uint8_t> buffer(kScanOverlap + kScanBlockSize);
   size_t kept = 0;
   int64_t bufferStart = 0;  // file position of buffer[0]
   while (bufferStart + static_cast<int64_t>(kPackageMarkerLength) <= kMaxOffset) {
-    in.read(reinterpret_cast<char*>(buffer.data() + kept), static_cast<std::streamsize>(kScanBlockSize));
-    if (in.bad()) return -1;
-    const size_t got = static_cast<size_t>(in.gcount());
+    const size_t got = std::fread(buffer.data() + kept, 1, kScanBlockSize, in);
+    if (std::ferror(in)) return -1;
     if (got == 0) return -1;
     const uint8_t* begin = buffer.data();
     const uint8_t* end = begin + kept + got;
@@ -77,8 +83,9 @@ int64_t FindMarkerEnd(std::istream& in) {
   return -1;
 }
 
-void SkipBytes(std::istream& in, int64_t count) {
-  if (count > 0) in.seekg(static_cast<std::streamoff>(count), std::ios::cur);
+// Counts never exceed an int32, so a long holds them.
+void SkipBytes(std::FILE* in, int64_t count) {
+  if (count > 0) std::fseek(in, static_cast<long>(count), SEEK_CUR);
 }
 
 bool IsReadOnly(const fs::file_status& status) {
@@ -110,16 +117,15 @@ std::FILE* CreateFreshFile(const std::string& target) {
 // cannot be created or written loses its content (a file cut by a failed
 // write is removed); the package still moves on by the entry's size. A
 // package cut short gives the bytes present.
-void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::vector<char>& buffer) {
+void CopyEntry(std::FILE* in, int32_t size, const std::string& target, std::vector<char>& buffer) {
   std::FILE* out = CreateFreshFile(target);
   bool written = out != nullptr;
   int64_t remaining = size;
   while (remaining > 0 && written) {
-    const auto chunk = static_cast<std::streamsize>(std::min<int64_t>(remaining, buffer.size()));
-    in.read(buffer.data(), chunk);
-    const std::streamsize got = in.gcount();
-    written = std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
-    remaining -= got;
+    const auto chunk = static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(buffer.size())));
+    const size_t got = std::fread(buffer.data(), 1, chunk, in);
+    written = std::fwrite(buffer.data(), 1, got, out) == got;
+    remaining -= static_cast<int64_t>(got);
     if (got < chunk) break;
   }
   if (out) {
@@ -129,14 +135,15 @@ void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::v
       fs::remove(target, ignored);
     }
   }
-  if (in) SkipBytes(in, remaining);
+  if (!std::feof(in) && !std::ferror(in)) SkipBytes(in, remaining);
 }
 
 void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {
   if (headerOffset < 0) return;
-  std::ifstream in(fileName, std::ios::binary);
+  const TFile file = OpenForReading(fileName);
+  std::FILE* in = file.get();
   int32_t entryCount = 0;
-  if (!in.seekg(headerOffset) || !ReadInt32(in, entryCount)) return;
+  if (!in || std::fseek(in, headerOffset, SEEK_SET) != 0 || !ReadInt32(in, entryCount)) return;
 
   std::vector<char> buffer(kCopyBlockSize);
   const size_t wanted = std::min(static_cast<size_t>(std::max(entryCount, 0)), targetNames.size());
@@ -167,13 +174,14 @@ std::array<uint8_t, kPackageMarkerLength> StoredPackageMarker() {
 
 bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& entryCount) {
   try {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    const int64_t markerEnd = FindMarkerEnd(in);
+    const TFile file = OpenForReading(fileName);
+    if (!file) return false;
+    const int64_t markerEnd = FindMarkerEnd(file.get());
     if (markerEnd < 0 || markerEnd > kMaxOffset) return false;
-    in.clear();
     int32_t count = 0;
-    if (!in.seekg(static_cast<std::streamoff>(markerEnd)) || !ReadInt32(in, count)) return false;
+    if (std::fseek(file.get(), static_cast<long>(markerEnd), SEEK_SET) != 0 || !ReadInt32(file.get(), count)) {
+      return false;
+    }
     headerOffset = static_cast<int32_t>(markerEnd);
     entryCount = count;
     return true;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <memory>
 
 #include "common/uLittleEndian.h"
 #include "sound/uResampler.h"
@@ -293,21 +293,23 @@ TWaveData DecodeWave(std::span<const uint8_t> bytes, const std::string& name, co
 }
 
 TWaveData ReadWaveFile(const std::string& fileName, const TAudioFormat& format) {
+  // C stdio rather than a file stream: on Windows a stream brings the whole
+  // locale machinery of the C++ library into the program.
   std::vector<uint8_t> bytes;
   {
-    std::ifstream file(fileName, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
     if (!file) Fail(fileName, "cannot open the file");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
+    const long size = std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1;
     if (size < 0) Fail(fileName, "cannot tell the file's size");
     if (static_cast<uint64_t>(size) > kMaxWaveFileBytes) {
       Fail(fileName, "the file holds " + std::to_string(size) + " bytes (at most " + std::to_string(kMaxWaveFileBytes) +
                          " are read)");
     }
     bytes.resize(static_cast<size_t>(size));
-    file.seekg(0, std::ios::beg);
-    file.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (file.gcount() != size) Fail(fileName, "cannot read the file");
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+      Fail(fileName, "cannot read the file");
+    }
   }
   return DecodeWave(bytes, fileName, format);
 }
