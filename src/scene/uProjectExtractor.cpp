@@ -1,20 +1,20 @@
 #include "scene/uProjectExtractor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "common/uLittleEndian.h"
 
 namespace qx {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Read at run time, so the optimiser cannot fold the stored marker into a
 // constant that would then be part of the program file it is searched in.
@@ -88,10 +88,18 @@ void SkipBytes(std::FILE* in, int64_t count) {
   if (count > 0) std::fseek(in, static_cast<long>(count), SEEK_CUR);
 }
 
-bool IsReadOnly(const fs::file_status& status) {
-  return (status.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
-         fs::perms::none;
+// The C library's stat calls rather than std::filesystem: on Windows that
+// brings the C++ library's locale machinery into the program, half its size.
+// The entry at a name itself, never what a link there points to.
+bool EntryStatus(const std::string& name, struct stat& status) {
+#if QX_HAVE_LSTAT
+  return lstat(name.c_str(), &status) == 0;
+#else
+  return stat(name.c_str(), &status) == 0;
+#endif
 }
+
+bool IsReadOnly(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // Creates a fresh, empty file at the target name, or returns null. The names
 // are fixed and lie in a shared temporary directory, so something may have
@@ -102,13 +110,13 @@ bool IsReadOnly(const fs::file_status& status) {
 // through. (Microsoft's older C runtime ignores the "x"; there the removal
 // just before is what guards the name.)
 std::FILE* CreateFreshFile(const std::string& target) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(target, error);
-  if (error && status.type() != fs::file_type::not_found) return nullptr;
-  if (status.type() == fs::file_type::directory) return nullptr;
-  if (fs::exists(status)) {
-    if (status.type() == fs::file_type::regular && IsReadOnly(status)) return nullptr;
-    if (!fs::remove(target, error) || error) return nullptr;
+  struct stat status;
+  if (EntryStatus(target, status)) {
+    if (S_ISDIR(status.st_mode)) return nullptr;
+    if (S_ISREG(status.st_mode) && IsReadOnly(status)) return nullptr;
+    if (std::remove(target.c_str()) != 0) return nullptr;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return nullptr;
   }
   return std::fopen(target.c_str(), "wbx");
 }
@@ -131,8 +139,7 @@ void CopyEntry(std::FILE* in, int32_t size, const std::string& target, std::vect
   if (out) {
     written = std::fclose(out) == 0 && written;
     if (!written) {
-      std::error_code ignored;
-      fs::remove(target, ignored);
+      std::remove(target.c_str());
     }
   }
   if (!std::feof(in) && !std::ferror(in)) SkipBytes(in, remaining);

@@ -1,10 +1,11 @@
 #include "scene/uProjectFileReader.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "common/uErrors.h"
 #include "common/uLittleEndian.h"
@@ -44,8 +45,8 @@ std::string FileErrorText(int error) {
 [[noreturn]] void RaiseFileError(int error) { throw EQxError(FileErrorText(error)); }
 
 bool IsDirectory(const std::string& fileName) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(fileName, ignored);
+  struct stat status;
+  return stat(fileName.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
