@@ -233,6 +233,7 @@ void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixe
       TPixel* row = Target_.Row(static_cast<int32_t>(y));
       const int64_t last = std::min(current.Right, width - 1);
       for (int64_t x = std::max<int64_t>(current.Left, 0); x <= last; ++x) {
+        if (Undo_) Undo_->Save(row + x);
         row[x] = (x >= fillLeft && x <= fillRight) ? fill : outline;
       }
     }
@@ -265,7 +266,9 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
     const int64_t across = Offset(minor, k);
     const int64_t x = xMajor ? along : across;
     const int64_t y = xMajor ? across : along;
-    Target_.Row(static_cast<int32_t>(y))[x] = color;
+    TPixel* pixel = Target_.Row(static_cast<int32_t>(y)) + x;
+    if (Undo_) Undo_->Save(pixel);
+    *pixel = color;
   });
 }
 
