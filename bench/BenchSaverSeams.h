@@ -37,7 +37,9 @@ class TNullWindow : public ISaverWindow {
   void ShowCursor(bool) override {}
   void SetScreenSaverRunning(bool) override {}
   void SetCaption(const std::string&) override {}
-  void DrawFrame(const TBitmap& frame, int32_t, int32_t) override { benchmark::DoNotOptimize(frame.Data()); }
+  void DrawFrame(const TBitmap& frame, int32_t, int32_t, const TFrameChange&) override {
+    benchmark::DoNotOptimize(frame.Data());
+  }
   void ProcessMessages() override {}
   void Close() override {}
 

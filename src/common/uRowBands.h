@@ -27,4 +27,17 @@ inline void BandsOfMarkedRows(const std::vector<uint8_t>& marks, std::vector<TRo
   }
 }
 
+// The bands with every gap of at most maxGap rows closed, into merged
+// (cleared first): a few larger updates cost less than many thin ones.
+inline void MergeCloseBands(const std::vector<TRowBand>& bands, int32_t maxGap, std::vector<TRowBand>& merged) {
+  merged.clear();
+  for (const TRowBand& band : bands) {
+    if (!merged.empty() && band.Top - merged.back().Bottom <= maxGap) {
+      merged.back().Bottom = band.Bottom;
+    } else {
+      merged.push_back(band);
+    }
+  }
+}
+
 }  // namespace qx

@@ -172,6 +172,7 @@ void TSaverSession::PlaceWindow() {
 // runs: the generator is left ready, every frame then fails and is dropped,
 // and the saver ends on input as usual.
 void TSaverSession::SetUpGenerator() {
+  WholeFrameDue_ = true;
   try {
     Generator_->AssignProject(*Project_);
     Generator_->Initialize();
@@ -241,6 +242,7 @@ void TSaverSession::ApplicationIdle(bool& done) {
   const bool passedIn = done;
   TBusyScope busy(*this);
   try {
+    BindFrameMemory();
     Generator_->RenderFrame();
     if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
     DrawFrame();
@@ -279,13 +281,40 @@ TRect TSaverSession::FramePlacement() const {
   return placement;
 }
 
+// A window of the frame's own size (the usual windowed case) shows the
+// frame itself: the nearest-neighbour stretch at 1:1 is the identity.
+bool TSaverSession::FrameIsStretched(const TRect& placement) const {
+  return Windowed_ && (placement.Width != Generator_->Width() || placement.Height != Generator_->Height());
+}
+
+// The frame is rendered straight into the window's pixels where the window
+// lends them, so that nothing is copied to show it; a frame stretched to
+// a resized window is rendered in the generator's own memory.
+void TSaverSession::BindFrameMemory() {
+  const TRect placement = FramePlacement();
+  bool renewed = false;
+  TBitmap memory;
+  if (!FrameIsStretched(placement)) {
+    memory = Seams_.Window.FrameMemory({Generator_->Width(), Generator_->Height()}, placement.Left, placement.Top,
+                                       renewed);
+  }
+  const TBitmap& current = Generator_->OutputBitmap();
+  const bool unchanged = memory.Empty() ? Generator_->RendersIntoOwnMemory()
+                                        : !renewed && !Generator_->RendersIntoOwnMemory() &&
+                                              memory.Data() == current.Data() && memory.Pitch() == current.Pitch();
+  if (unchanged) return;
+  Generator_->RenderInto(std::move(memory));
+  WholeFrameDue_ = true;
+}
+
+// Only the rows the frame changed go to the window, with small gaps
+// between them closed.
 void TSaverSession::DrawFrame() {
+  constexpr int32_t kLargestGapToClose = 8;
   const TRect placement = FramePlacement();
   const TBitmap& output = Generator_->OutputBitmap();
-  // A window of the frame's own size (the usual windowed case) shows the
-  // frame itself: the nearest-neighbour stretch at 1:1 is the identity.
-  const bool sameSize = placement.Width == output.Width() && placement.Height == output.Height();
-  if (Windowed_ && !sameSize) {
+  const bool stretched = FrameIsStretched(placement);
+  if (stretched) {
     if (StretchedFrame_.Width() != placement.Width || StretchedFrame_.Height() != placement.Height) {
       StretchedFrame_ = TBitmap(placement.Width, placement.Height, 0);
     }
@@ -294,7 +323,16 @@ void TSaverSession::DrawFrame() {
   } else {
     LastFrame_ = &output;
   }
-  Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top);
+  TFrameChange change;
+  change.Whole = WholeFrameDue_ || stretched || placement != LastPlacement_;
+  change.InPlace = !stretched && !Generator_->RendersIntoOwnMemory();
+  if (!change.Whole) {
+    MergeCloseBands(Generator_->ChangedRows(), kLargestGapToClose, DrawnRows_);
+    change.Rows = DrawnRows_;
+  }
+  WholeFrameDue_ = false;
+  LastPlacement_ = placement;
+  Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top, change);
 }
 
 void TSaverSession::FormMouseMove(int32_t x, int32_t y) {

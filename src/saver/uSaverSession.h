@@ -155,6 +155,8 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void DeleteExtractedSounds();
   void EndAtOnce();
 
+  void BindFrameMemory();
+  bool FrameIsStretched(const TRect& placement) const;
   void DrawFrame();
   void PaceFrame();
   void FormClose();
@@ -180,6 +182,11 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   TFramePacer Pacer_;
   TBitmap StretchedFrame_;
   const TBitmap* LastFrame_ = nullptr;
+  // The next frame goes to the screen whole: the first one, one rendered
+  // into new memory, one placed elsewhere.
+  bool WholeFrameDue_ = true;
+  TRect LastPlacement_;
+  std::vector<TRowBand> DrawnRows_;
 
   int32_t LastMouseX_ = -1;
   int32_t LastMouseY_ = -1;

@@ -100,11 +100,26 @@ class TRecordingSaverWindow : public ISaverWindow {
   void ShowCursor(bool show) override { Log(show ? "ShowCursor" : "HideCursor"); }
   void SetScreenSaverRunning(bool running) override { Log(running ? "SaverRunning on" : "SaverRunning off"); }
   void SetCaption(const std::string& caption) override { Log("Caption " + caption); }
-  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y) override {
+  // With LendsMemory, frames are rendered into Surface, a client area of
+  // the screen's size, as a real window's pixels would take them.
+  TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override {
+    renewed = SurfaceRenewed;
+    SurfaceRenewed = false;
+    if (!LendsMemory) return {};
+    if (Surface.Width() != Screen.Width || Surface.Height() != Screen.Height) {
+      Surface = TBitmap(Screen.Width, Screen.Height, 0);
+      renewed = true;
+    }
+    if (x < 0 || y < 0 || x + size.Width > Surface.Width() || y + size.Height > Surface.Height()) return {};
+    return TBitmap::View(Surface.Row(y) + x, size.Width, size.Height, Surface.Pitch());
+  }
+  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override {
     ++Draws;
     LastFrame = frame;
     LastX = x;
     LastY = y;
+    LastChangeWhole = change.Whole;
+    LastChangedRows.assign(change.Rows.begin(), change.Rows.end());
     if (OnDraw) OnDraw();
   }
   void ProcessMessages() override {
@@ -127,6 +142,11 @@ class TRecordingSaverWindow : public ISaverWindow {
   int Closes = 0;
   int MessagePumps = 0;
   TBitmap LastFrame;
+  bool LastChangeWhole = true;
+  std::vector<TRowBand> LastChangedRows;
+  bool LendsMemory = false;
+  bool SurfaceRenewed = false;
+  TBitmap Surface;
   int32_t LastX = 0;
   int32_t LastY = 0;
   std::function<void()> OnPlace;
