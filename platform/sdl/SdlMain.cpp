@@ -2,7 +2,7 @@
 // Implements: the command line, SDL start-up (no OpenGL, the system's
 // screen saver allowed, our own termination handlers), the private
 // temporary directory, the saver session over the SDL window, sound and
-// settings file, the frame loop, --frames/--stats.
+// settings file, the frame loop, --frames/--hold/--stats/--seed.
 // Leaves out: every rule of the saver itself (the session's), the
 // configuration dialog and the still preview (XScreenSaver's settings tool
 // runs the saver itself in its preview).
@@ -28,6 +28,7 @@
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
 #include "saver/uSaverSession.h"
+#include "common/uRandom.h"
 #include "sound/uWaveMixer.h"
 
 namespace qx::sdl {
@@ -66,11 +67,34 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
     bool done = true;
     session.ApplicationIdle(done);
     if (options.Frames && stats.Frames() >= *options.Frames) {
+      if (options.Hold) {
+        // The last frame stays on screen; input and signals still end it.
+        while (!window.Closed()) window.HandleEvents(100);
+        break;
+      }
       if (session.RequestClose()) break;
     }
     if (done && !window.Closed()) window.HandleEvents(100);
   }
 }
+
+// With --seed, a fixed seed source while the run lasts.
+class TSeedScope {
+ public:
+  explicit TSeedScope(std::optional<uint32_t> seed) {
+    if (!seed) return;
+    Source_.emplace(*seed);
+    SetSeedSource(&*Source_);
+  }
+  ~TSeedScope() {
+    if (Source_) SetSeedSource(nullptr);
+  }
+  TSeedScope(const TSeedScope&) = delete;
+  TSeedScope& operator=(const TSeedScope&) = delete;
+
+ private:
+  std::optional<TFixedSeedSource> Source_;
+};
 
 // SDL_Quit when leaving, after everything made over SDL is gone.
 struct TSdlSubsystems {
@@ -99,6 +123,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
       throw EQxError(std::string("There is no window ") + id + " to draw into");
     }
 
+    const TSeedScope seed(options.Seed);
     TSdlClock clock;
     TStderrMessageBox messageBox;
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
