@@ -131,6 +131,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TWaveMixFactory mixers(audio);
     TNoPasswordClosePlatform closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
+    if (options.Stats) stats.WatchServer(XServerProcessId());
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
     TSaverSession session(seams, sceneFile, options.Mode == TDisplayMode::Windowed, options.Overrides);

@@ -302,7 +302,7 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, cons
              SDL_UpdateWindowSurfaceRects(output.Window, Rects_.data(), static_cast<int>(Rects_.size())) != 0) {
     ThrowSdlError("SDL_UpdateWindowSurfaceRects");
   }
-  Stats_.FramePresented(frame.Width(), frame.Height());
+  Stats_.FramePresented(surface->w, surface->h);
 }
 
 // Copies the visible part of the frame into the surface: all of it, or
