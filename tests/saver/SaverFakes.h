@@ -119,6 +119,7 @@ class TRecordingSaverWindow : public ISaverWindow {
     LastX = x;
     LastY = y;
     LastChangeWhole = change.Whole;
+    LastInPlace = change.InPlace;
     LastChangedRows.assign(change.Rows.begin(), change.Rows.end());
     if (OnDraw) OnDraw();
   }
@@ -143,6 +144,7 @@ class TRecordingSaverWindow : public ISaverWindow {
   int MessagePumps = 0;
   TBitmap LastFrame;
   bool LastChangeWhole = true;
+  bool LastInPlace = false;
   std::vector<TRowBand> LastChangedRows;
   bool LendsMemory = false;
   bool SurfaceRenewed = false;

@@ -400,6 +400,107 @@ TEST_F(SaverSessionTest, WindowedTakesThePictureSizeCentredAndStretchesToTheWind
   EXPECT_EQ(Window.LastFrame.Pixel(0, 39), session.Generator()->Output().Pixel(0, 78));
 }
 
+// ---- Presenting only what moves ----------------------------------------------
+
+struct TLendingCase {
+  std::string Name;
+  bool Stretch;
+  int32_t PictureWidth;
+  int32_t PictureHeight;
+  bool Lent;  // the frame fits the 320 x 240 client area
+};
+
+class SaverLending : public SaverSessionTest, public ::testing::WithParamInterface<TLendingCase> {
+ protected:
+  // The frames a session draws over a window that lends its pixels or not.
+  std::vector<TBitmap> DrawnFrames(bool lends, int count) {
+    Window = test::TRecordingSaverWindow();
+    Window.LendsMemory = lends;
+    WriteScene(QuadrantScene(GetParam().PictureWidth, GetParam().PictureHeight), 0);
+    Show(Overrides(GetParam().Stretch, false));
+    std::vector<TBitmap> frames;
+    for (int frame = 0; frame < count; ++frame) {
+      EXPECT_FALSE(Frame());
+      frames.push_back(Window.LastFrame);
+      Changes.push_back({Window.LastChangeWhole, Window.LastChangedRows, Window.LastInPlace});
+    }
+    Session.reset();
+    return frames;
+  }
+
+  struct TDrawn {
+    bool Whole;
+    std::vector<TRowBand> Rows;
+    bool InPlace;
+  };
+  std::vector<TDrawn> Changes;
+};
+
+// Rendered into the window's pixels or not, the frames are the same; the
+// first goes to the screen whole, the later ones only with their water
+// rows (the lower half of the picture).
+TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
+  const std::vector<TBitmap> copied = DrawnFrames(false, 4);
+  Changes.clear();
+  const std::vector<TBitmap> lent = DrawnFrames(true, 4);
+  ASSERT_EQ(lent.size(), copied.size());
+  const int32_t height = GetParam().Stretch ? 240 : GetParam().PictureHeight;
+  for (size_t frame = 0; frame < lent.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(lent[frame], copied[frame]);
+    EXPECT_EQ(Changes[frame].InPlace, GetParam().Lent);
+    EXPECT_EQ(Changes[frame].Whole, frame == 0);
+    if (frame > 0) {
+      EXPECT_EQ(Changes[frame].Rows, (std::vector<TRowBand>{{height / 2, height}}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaverSession, SaverLending,
+                         ::testing::Values(TLendingCase{"StretchedToTheScreen", true, 160, 80, true},
+                                           TLendingCase{"CentredOnTheScreen", false, 160, 80, true},
+                                           TLendingCase{"LargerThanTheScreen", false, 400, 300, false}),
+                         [](const ::testing::TestParamInfo<TLendingCase>& info) { return info.param.Name; });
+
+// Memory the window renews (its surface was replaced) starts again from the
+// picture and goes to the screen whole; the old memory is not written.
+TEST_F(SaverSessionTest, RenewedWindowMemoryStartsOverAndIsShownWhole) {
+  Window.LendsMemory = true;
+  WriteScene(QuadrantScene(160, 80), 0);
+  Show(Overrides(true, false));
+  EXPECT_FALSE(Frame());
+  EXPECT_FALSE(Frame());
+  EXPECT_FALSE(Window.LastChangeWhole);
+  const TBitmap old = Window.Surface;
+  Window.Surface = TBitmap(320, 240, 0);
+  Window.SurfaceRenewed = true;
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Window.LastChangeWhole);
+  EXPECT_TRUE(Window.LastInPlace);
+  EXPECT_EQ(Window.LastFrame, Window.Surface);
+  // Land rows hold the fitted picture again.
+  for (int32_t x = 0; x < 320; x += 37) EXPECT_EQ(Window.Surface.Pixel(x, 3), old.Pixel(x, 3)) << x;
+}
+
+// A windowed saver stretched to a resized window is rendered in the
+// generator's own memory and each stretched frame goes to the screen whole.
+TEST_F(SaverSessionTest, AStretchedWindowedFrameIsCopiedAndShownWhole) {
+  Windowed = true;
+  Window.LendsMemory = true;
+  WriteScene(QuadrantScene(160, 80), 0);
+  TSaverSession& session = Show();
+  Window.Screen = {160, 80};
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Window.LastInPlace);
+  Window.Outer = {0, 0, 320, 40};
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_FALSE(Frame());
+    EXPECT_FALSE(Window.LastInPlace);
+    EXPECT_TRUE(Window.LastChangeWhole);
+  }
+  EXPECT_TRUE(session.Generator()->RendersIntoOwnMemory());
+}
+
 // ---- Input and closing --------------------------------------------------------
 
 struct TMouseCase {
