@@ -37,7 +37,8 @@ std::string FileText(const std::string& path) {
 }
 
 // Under Wine the host's /proc is Z:\proc: the stat file of the process
-// whose command name is wineserver; nothing elsewhere.
+// whose command name starts with wineserver (Debian runs wineserver32 or
+// wineserver64); nothing elsewhere.
 std::optional<std::string> FindWineServerStat() {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
@@ -47,7 +48,7 @@ std::optional<std::string> FindWineServerStat() {
     const std::string name = entry.cFileName;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string stat = "Z:\\proc\\" + name + "\\stat";
-    if (FileText(stat).find("(wineserver)") != std::string::npos) found = stat;
+    if (FileText(stat).find("(wineserver") != std::string::npos) found = stat;
   } while (!found && FindNextFileA(search, &entry));
   FindClose(search);
   return found;
