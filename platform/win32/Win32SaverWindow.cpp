@@ -168,11 +168,8 @@ void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, co
   } else {
     for (const TRowBand& band : change.Rows) drawRows(band.Top, band.Bottom);
   }
-  if (FrameLog_) {
-    RECT client{};
-    GetClientRect(Window_, &client);
-    FrameLog_->FrameDrawn(client.right - client.left, client.bottom - client.top);
-  }
+  // The log weighs the frame against a memcpy of the screen's size.
+  if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 void TWin32SaverWindow::ProcessMessages() { PumpMessages(); }
