@@ -282,7 +282,9 @@ void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixe
   const int64_t height = Target_.Height();
   if (x1 <= x0 || y1 <= y0) return;
   if (x1 <= 0 || x0 >= width || y1 <= 0 || y0 >= height) return;
-  if (x1 - x0 <= kStampSide && y1 - y0 <= kStampSide && x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height) {
+  // A box wholly inside the target (checked first: then the sides cannot overflow).
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height;
+  if (inside && x1 - x0 <= kStampSide && y1 - y0 <= kStampSide) {
     for (const TStampPixel& p : StampOf(x1 - x0, y1 - y0)) {
       TPixel* pixel = Target_.Row(static_cast<int32_t>(y0 + p.Y)) + x0 + p.X;
       if (Undo_) Undo_->Save(pixel);
