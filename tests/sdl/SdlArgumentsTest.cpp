@@ -120,8 +120,9 @@ TEST(SdlArgumentsTest, ABadScreensaverVariableIsRefused) {
 
 TEST(SdlArgumentsTest, HelpNamesEveryOption) {
   const std::string help = SdlUsage();
-  for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats",
-                             "--hold", "--seed", "--speed", "--no-stretch", "--proportional", "--no-sound", "--speed-index"}) {
+  for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats", "--version",
+                             "--hold", "--seed", "--speed", "--no-stretch", "--proportional", "--no-sound",
+                             "--speed-index"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
