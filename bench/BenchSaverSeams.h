@@ -103,7 +103,7 @@ class TNtPlatform : public ICloseCheckPlatform {
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
   explicit TBenchSaverSeams(TSize screen) : Window(screen) {}
-  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform}; }
+  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform, Preparer}; }
 
   TNullWindow Window;
   TRunningClock Clock;
@@ -112,6 +112,7 @@ struct TBenchSaverSeams {
   TNoSettings Settings;
   TNoWaveMixFactory Mixers;
   TNtPlatform Platform;
+  TImmediateWavePreparer Preparer;
 };
 
 }  // namespace qx::bench

@@ -57,6 +57,8 @@ TSaverSession::~TSaverSession() {
       // A destructor raises nothing; the clean-up went as far as it could.
     }
   }
+  // Before the mixer goes: the preparer may still be opening a wave in it.
+  StopSoundPreparation();
 }
 
 bool TSaverSession::FormShow() {
@@ -82,15 +84,15 @@ bool TSaverSession::PrepareRun() {
   ProjectTempFile_ = TempDir_ + std::string(kProjectTempFileName);
   ReadSettingsWithOverrides();
 
-  int32_t headerOffset = 0;
   // A package without entries carries no scene either.
-  if (!FindPackage(ProgramPath_, headerOffset, EntryCount_) || EntryCount_ < 1) return false;
+  if (!FindPackage(ProgramPath_, HeaderOffset_, EntryCount_) || EntryCount_ < 1) return false;
   BuildTargetNames();
   // A name that keeps a file this run cannot replace is left out; without
   // the project file there is no scene to show.
   ClearExtractionTargets(Seams_.TempFiles, TargetNames_);
   if (TargetNames_[0].empty()) return false;
-  ExtractPackage(ProgramPath_, headerOffset, TargetNames_);
+  // The project alone now; each sound is extracted when it is prepared.
+  ExtractPackage(ProgramPath_, HeaderOffset_, {TargetNames_[0]});
 
   Project_ = std::make_unique<TProject>(Seams_.MessageBox);
   const bool loaded = Project_->LoadFromFile(ProjectTempFile_);
@@ -193,15 +195,61 @@ void TSaverSession::EnterFullScreen() {
   Seams_.Window.ShowCursor(false);
 }
 
+// The waves are prepared while the frames run; those ready at once (an
+// immediate preparer) are taken now, so that their loops start before the
+// first frame.
 void TSaverSession::StartSounds() {
   const bool sound = EntryCount_ > 1 && Settings_.Sound;
-  if (sound) Scheduler_.InitSounds(*Project_, Mixer_.get());
-  // The mixer holds every opened sound in memory: no extracted file is
-  // needed any more, whether it was opened, failed or is unused. They go
-  // before the first update handles any message.
-  DeleteExtractedSounds();
-  // Loops start before the first frame.
+  if (sound) Scheduler_.BeginSounds(*Project_);
+  if (sound && Mixer_) {
+    SoundsStarted_ = true;
+    Seams_.WavePreparer.Start(*Mixer_, SoundRequests(),
+                              [this](const TWaveRequest& request, const TStopFlag& stop) {
+                                return ExtractSound(request, stop);
+                              });
+  }
+  CollectPreparedSounds();
   if (sound) Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this);
+}
+
+// One request per used slot that names a file of this run's list.
+std::vector<TWaveRequest> TSaverSession::SoundRequests() const {
+  std::vector<TWaveRequest> requests;
+  const int32_t used = std::min(Project_->SoundCount(), kSoundSlotCount);
+  for (int32_t slot = 0; slot < used; ++slot) {
+    const std::string fileName = Project_->Sounds()[static_cast<size_t>(slot)].FileNameText();
+    const bool listed =
+        !fileName.empty() && std::find(TargetNames_.begin(), TargetNames_.end(), fileName) != TargetNames_.end();
+    if (listed) requests.push_back({slot, fileName});
+  }
+  return requests;
+}
+
+// On the preparer's thread: the target names do not change once the
+// sounds have started, and the program path never does.
+bool TSaverSession::ExtractSound(const TWaveRequest& request, const TStopFlag& stop) {
+  const size_t entry = static_cast<size_t>(request.Slot + kFirstSoundEntry);
+  std::vector<std::string> names(entry + 1);
+  names[entry] = request.FileName;
+  ExtractPackage(ProgramPath_, HeaderOffset_, names, &stop);
+  return Exists(request.FileName);
+}
+
+// Hands each finished wave to the scheduler and deletes its file: the
+// mixer holds the sound in memory now, or it is of no use. Once every
+// sound is done, no name of the list may keep a file.
+void TSaverSession::CollectPreparedSounds() {
+  if (SoundsPrepared_) return;
+  if (SoundsStarted_) {
+    while (std::optional<TPreparedWave> prepared = Seams_.WavePreparer.TakeReady()) {
+      Seams_.TempFiles.Delete(prepared->FileName);
+      Scheduler_.WaveReady(*Project_, prepared->Slot,
+                           prepared->Opened ? std::optional<TWaveHandle>(prepared->Wave) : std::nullopt);
+    }
+    if (!Seams_.WavePreparer.Finished()) return;
+  }
+  DeleteExtractedSounds();
+  SoundsPrepared_ = true;
 }
 
 void TSaverSession::DeleteExtractedSounds() {
@@ -242,6 +290,7 @@ void TSaverSession::ApplicationIdle(bool& done) {
   TBusyScope busy(*this);
   try {
     Generator_->RenderFrame();
+    CollectPreparedSounds();
     if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
     DrawFrame();
     done = false;
@@ -336,6 +385,8 @@ void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
 void TSaverSession::FormClose() {
   Stopped_ = true;
+  // Nothing may still write a sound's file or open a wave in the mixer.
+  StopSoundPreparation();
   // Only the target list is deleted: the used slots name the same files,
   // or one this run could not replace, which stays. Names the scene file
   // put in slots behind the used ones are never touched, so a crafted
@@ -354,6 +405,12 @@ void TSaverSession::FormClose() {
     }
     Seams_.Window.ShowCursor(true);
   }
+}
+
+void TSaverSession::StopSoundPreparation() {
+  if (SoundsStarted_) Seams_.WavePreparer.Stop();
+  SoundsStarted_ = false;
+  SoundsPrepared_ = true;
 }
 
 // The generator first, then the project it refers to; kept until the

@@ -42,7 +42,7 @@ class SaverSessionTest : public ::testing::Test {
 
   TSaverSession& Start(TSettingsOverrides overrides = {}) {
     Session = std::make_unique<TSaverSession>(
-        TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform}, Program(), Windowed, overrides);
+        TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, Program(), Windowed, overrides);
     return *Session;
   }
 
@@ -70,6 +70,7 @@ class SaverSessionTest : public ::testing::Test {
   test::TMemorySettingsStore Settings;
   test::TRecordingMixerFactory Mixers;
   test::TFakeClosePlatform Platform;
+  TImmediateWavePreparer Preparer;
   std::unique_ptr<TSaverSession> Session;
 };
 
@@ -81,13 +82,13 @@ TEST_F(SaverSessionTest, ShowingPreparesTheWholeRun) {
   (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
   WriteScene(scene, 2);
   Platform.Platform = 1;
-  std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet opened
+  std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet prepared
   Window.OnPlace = [&] { extracted = TempFiles.Files(); };
 
   TSaverSession& session = Show();
 
-  EXPECT_EQ(extracted, (std::set<std::string>{"~QXSnd2.wav", "~QXSnd3.wav"}))
-      << "the project file is gone once loaded; entry 1 is never written";
+  EXPECT_EQ(extracted, std::set<std::string>{})
+      << "the project file is gone once loaded; the sounds are extracted when they are prepared";
 
   ASSERT_EQ(Mixers.Configs.size(), 1u);
   EXPECT_EQ(std::memcmp(&Mixers.Configs[0], &SaverMixConfig, sizeof(TMixConfig)), 0);
