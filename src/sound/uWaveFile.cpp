@@ -66,6 +66,7 @@ constexpr std::array<uint8_t, 14> kSubFormatTail{0x00, 0x00, 0x00, 0x00, 0x10, 0
 // rate never needs more than a block of its file and of floating-point
 // working memory.
 constexpr size_t kBlockFrames = 4096;
+constexpr size_t kBlockSourceFrames = 32768;
 constexpr size_t kBlockSourceBytes = 1 << 20;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -319,12 +320,14 @@ void CheckOutputFormat(const TAudioFormat& format, const std::string& name) {
 namespace {
 
 // How many output frames one block converts: at most kBlockFrames, fewer
-// when their source frames would take more than kBlockSourceBytes, so that
-// a block of 32 channels of 64-bit samples at 384 kHz stays small too.
+// when their source would take more than kBlockSourceFrames or
+// kBlockSourceBytes, so that a block of a high rate, or of 32 channels of
+// 64-bit samples, stays small too.
 size_t BlockFrames(const TSourceWave& wave, const TAudioFormat& format) {
   const double sourcePerOutput = static_cast<double>(wave.Format.SampleRate) / format.SampleRate;
   const double bytesPerOutput = sourcePerOutput * static_cast<double>(wave.Format.FrameBytes());
-  const double fitting = static_cast<double>(kBlockSourceBytes) / std::max(bytesPerOutput, 1.0);
+  const double fitting = std::min(static_cast<double>(kBlockSourceFrames) / sourcePerOutput,
+                                  static_cast<double>(kBlockSourceBytes) / std::max(bytesPerOutput, 1.0));
   return static_cast<size_t>(std::clamp(fitting, 64.0, static_cast<double>(kBlockFrames)));
 }
 

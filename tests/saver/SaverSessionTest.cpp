@@ -70,7 +70,7 @@ class SaverSessionTest : public ::testing::Test {
   test::TMemorySettingsStore Settings;
   test::TRecordingMixerFactory Mixers;
   test::TFakeClosePlatform Platform;
-  TImmediateWavePreparer Preparer;
+  test::THeldWavePreparer Preparer;
   std::unique_ptr<TSaverSession> Session;
 };
 
@@ -182,6 +182,100 @@ TEST_F(SaverSessionTest, APackageClaimingMillionsOfEntriesNamesOnlyTen) {
   EXPECT_EQ(session.EntryCount(), claimed);
   EXPECT_EQ(session.TargetNames().size(), 10u);
   EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+// ---- Sounds prepared while the frames run -------------------------------
+
+TEST_F(SaverSessionTest, TheFirstFrameDoesNotWaitForTheSounds) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
+  WriteScene(scene, 2);
+  Preparer.Hold = true;
+
+  TSaverSession& session = Show();
+  Frame();
+
+  EXPECT_EQ(Window.Draws, 1) << "the frame is drawn while the sounds are still being prepared";
+  EXPECT_TRUE(Mixers.Mixer->Opened.empty());
+  EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+  EXPECT_FALSE(session.Sounds().Channel(0).Active) << "a slot without its wave has not started";
+  EXPECT_FALSE(session.SoundsPrepared());
+
+  Preparer.Release();
+  Frame();
+
+  EXPECT_EQ(Mixers.Mixer->Opened, (TNames{Temp("~QXSnd2.wav"), Temp("~QXSnd3.wav")}));
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u) << "the loop starts at the first frame after its wave is ready";
+  EXPECT_EQ(Mixers.Mixer->Plays[0].Channel, 0);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kLoopForever);
+  EXPECT_TRUE(session.SoundsPrepared());
+  EXPECT_TRUE(TempFiles.Files().empty()) << "each sound's file is deleted once it is in memory";
+
+  Clock.Now += 10000;  // the interval counts from the start of the run
+  Frame();
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 2u);
+  EXPECT_EQ(Mixers.Mixer->Plays[1].Channel, 1);
+  EXPECT_EQ(Mixers.Mixer->Plays[1].LoopCount, kPlayOnce);
+}
+
+TEST_F(SaverSessionTest, AnIntervalThatPassedDuringPreparationPlaysOnceTheWaveIsReady) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("bell.wav", FixedInterval, 2);
+  WriteScene(scene, 1);
+  Preparer.Hold = true;
+  Show();
+  Clock.Now += 5000;
+  Frame();
+  EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+
+  Preparer.Release();
+  Frame();
+
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kPlayOnce);
+}
+
+TEST_F(SaverSessionTest, InputWhileTheSoundsArePreparedClosesAndStopsThePreparation) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Preparer.Hold = true;
+  const struct {
+    const char* Name;
+    void (*Input)(TSaverSession&);
+  } inputs[] = {
+      {"key", [](TSaverSession& s) { s.FormKeyDown(); }},
+      {"button", [](TSaverSession& s) { s.FormMouseDown(); }},
+      {"mouse moved away", [](TSaverSession& s) {
+         for (int32_t x = 0; x < 7 * 10; x += 10) s.FormMouseMove(x, 0);
+       }},
+      {"close box", [](TSaverSession& s) { s.RequestClose(); }},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.Name);
+    const int stopsBefore = Preparer.Stops;
+    Show();
+    input.Input(*Session);
+    EXPECT_TRUE(Session->Closed());
+    EXPECT_EQ(Preparer.Stops, stopsBefore + 1);
+    EXPECT_TRUE(Preparer.Finished()) << "nothing is left to prepare";
+    EXPECT_TRUE(Session->SoundsPrepared()) << "nothing of the run is left on disk";
+    EXPECT_TRUE(TempFiles.Files().empty());
+    EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+  }
+}
+
+TEST_F(SaverSessionTest, WithNothingToPrepareTheSoundsAreReadyAtOnce) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Settings.Values["Config/Sound"] = "0";
+  Preparer.Hold = true;
+  TSaverSession& session = Show();
+  EXPECT_EQ(Preparer.Starts, 0);
+  EXPECT_TRUE(session.SoundsPrepared());
+  EXPECT_TRUE(TempFiles.Files().empty()) << "a sound that is never played is never extracted";
 }
 
 TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {
