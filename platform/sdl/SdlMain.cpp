@@ -93,7 +93,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     InstallTerminationHandlers();
 
     const std::string programPath = OwnProgramPath();
-    const std::string sceneFile = ResolveSceneFile(programPath, options.SceneFile, tempDir);
+    const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
     std::optional<uint64_t> windowId = options.WindowId;
     if (options.Mode == TDisplayMode::Embedded && !windowId) windowId = RootWindowOfDisplay();
     if (windowId && !WindowExists(*windowId)) {
@@ -114,7 +114,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     // own: the first frame and the input never wait for them.
     TThreadedWavePreparer preparer;
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform, preparer};
-    TSaverSession session(seams, sceneFile, options.Mode == TDisplayMode::Windowed, options.Overrides);
+    TSaverSession session(seams, scene, options.Mode == TDisplayMode::Windowed, options.Overrides);
     window.Attach(session);
     const bool running = session.FormShow();
     if (session.SoundsPrepared()) tempDir.Remove();

@@ -16,7 +16,7 @@
 #include "render/uWaveGenerator.h"
 #include "saver/uCloseCheck.h"
 #include "sound/uWaveMixFactory.h"
-#include "scene/uProjectExtractor.h"
+#include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"
 
@@ -48,6 +48,11 @@ TSaverSession::TSaverSession(const TSaverSeams& seams, std::string programPath, 
       Windowed_(windowed),
       Overrides_(overrides),
       Scheduler_(seams.Clock, *this) {}
+
+TSaverSession::TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool windowed, TSettingsOverrides overrides)
+    : TSaverSession(seams, scene.File, windowed, overrides) {
+  Scene_ = std::move(scene);
+}
 
 TSaverSession::~TSaverSession() {
   if (Shown_ && !Stopped_) {
@@ -84,21 +89,22 @@ bool TSaverSession::PrepareRun() {
   ProjectTempFile_ = TempDir_ + std::string(kProjectTempFileName);
   ReadSettingsWithOverrides();
 
-  // A package without entries carries no scene either.
-  if (!FindPackage(ProgramPath_, HeaderOffset_, EntryCount_) || EntryCount_ < 1) return false;
+  // The program file is scanned here unless the front end found its
+  // package already. A package without entries carries no scene either.
+  if (!Scene_) Scene_ = FindScenePackage(ProgramPath_);
+  if (Scene_->Kind == TSceneSource::TKind::None) return false;
+  EntryCount_ = Scene_->EntryCount;
+  if (EntryCount_ < 1) return false;
   BuildTargetNames();
   // A name that keeps a file this run cannot replace is left out; without
-  // the project file there is no scene to show.
-  ClearExtractionTargets(Seams_.TempFiles, TargetNames_);
-  if (TargetNames_[0].empty()) return false;
-  // The project alone now; each sound is extracted when it is prepared.
-  ExtractPackage(ProgramPath_, HeaderOffset_, {TargetNames_[0]});
-
+  // the project file there is no scene to show. The project alone is
+  // extracted now; each sound is extracted when it is prepared.
   Project_ = std::make_unique<TProject>(Seams_.MessageBox);
-  const bool loaded = Project_->LoadFromFile(ProjectTempFile_);
-  // The project is in memory now (or failed): its file is not needed.
-  Seams_.TempFiles.Delete(ProjectTempFile_);
-  if (!loaded) return false;
+  TSceneLoadSteps steps;
+  steps.EntriesExtracted = 1;
+  if (ExtractAndLoad(*Scene_, Seams_.TempFiles, TargetNames_, *Project_, steps) != TSceneLoadResult::Loaded) {
+    return false;
+  }
 
   MapSoundSlots();
   Generator_ = std::make_unique<TWaveGenerator>();
@@ -225,13 +231,13 @@ std::vector<TWaveRequest> TSaverSession::SoundRequests() const {
   return requests;
 }
 
-// On the preparer's thread: the target names do not change once the
-// sounds have started, and the program path never does.
+// On the preparer's thread: the target names and the scene source do not
+// change once the sounds have started.
 bool TSaverSession::ExtractSound(const TWaveRequest& request, const TStopFlag& stop) {
   const size_t entry = static_cast<size_t>(request.Slot + kFirstSoundEntry);
   std::vector<std::string> names(entry + 1);
   names[entry] = request.FileName;
-  ExtractPackage(ProgramPath_, HeaderOffset_, names, &stop);
+  ExtractSceneEntries(*Scene_, names, &stop);
   return Exists(request.FileName);
 }
 

@@ -23,6 +23,7 @@
 #include "common/uTempFiles.h"
 #include "config/uSettings.h"
 #include "saver/uSaverWindow.h"
+#include "scene/uSceneLoad.h"
 #include "sound/uSoundScheduler.h"
 #include "sound/uWavePreparer.h"
 
@@ -66,6 +67,9 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // an ordinary window the size of the picture that ignores mouse and keys.
   TSaverSession(const TSaverSeams& seams, std::string programPath, bool windowed,
                 TSettingsOverrides overrides = {});
+  // The same for a scene the front end has found already (a program's
+  // package, or a bare project file): the file is not scanned again.
+  TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool windowed, TSettingsOverrides overrides = {});
   // Cleans up like FormClose when the session was shown and not closed
   // (the window is not told to close), then releases the mixer.
   ~TSaverSession() override;
@@ -184,7 +188,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
 
   std::string TempDir_;
   std::string ProjectTempFile_;
-  int32_t HeaderOffset_ = 0;
+  std::optional<TSceneSource> Scene_;
   int32_t EntryCount_ = 0;
   std::vector<std::string> TargetNames_;
   TSize Screen_;
