@@ -13,7 +13,7 @@
 #include "StuckMixer.h"
 #include "common/TestSupport.h"
 #include "saver/SaverFakes.h"
-#include "saver/SceneFixtures.h"
+#include "common/SceneFixtures.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
 
