@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the saver's own seams: a window that records what it is
-// asked and a close-check platform whose every answer the test sets. The
+// asked, a sound preparer the test holds back, and a close-check platform
+// whose every answer the test sets. The
 // clock, the temporary directory, the settings store and the mixer are the
 // shared ones of common/SeamFakes.h.
 
