@@ -295,8 +295,10 @@ void TSaverSession::ApplicationIdle(bool& done) {
   const bool passedIn = done;
   TBusyScope busy(*this);
   try {
-    Generator_->RenderFrame();
+    // Before the frame, which may fail: a finished sound's file goes even
+    // then.
     CollectPreparedSounds();
+    Generator_->RenderFrame();
     if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
     DrawFrame();
     done = false;
