@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "common/uLittleEndian.h"
 #include "sound/uResampler.h"
 
 namespace qx {
@@ -69,11 +70,6 @@ constexpr size_t kBlockFrames = 4096;
 constexpr size_t kBlockSourceFrames = 32768;
 constexpr size_t kBlockSourceBytes = 1 << 20;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 std::string Hex16(uint16_t value) {
   char text[8];
@@ -98,7 +94,7 @@ void FindChunks(TByteSource& source, TChunk& format, TChunk& data) {
   while (total - offset >= 8 && (!format.Found || !data.Found)) {
     std::array<uint8_t, 8> header;
     std::memcpy(header.data(), source.Read(offset, header.size()), header.size());
-    const uint64_t declared = Le32(header.data() + 4);
+    const uint64_t declared = ReadLittleEndian32(header.data() + 4);
     const uint64_t left = total - offset - 8;
     const bool isData = std::memcmp(header.data(), "data", 4) == 0;
     const bool isFormat = std::memcmp(header.data(), "fmt ", 4) == 0;
@@ -143,16 +139,16 @@ TSourceFormat ParseFormat(TByteSource& source, const TChunk& chunk, const std::s
   const size_t bodySize = static_cast<size_t>(std::min<uint64_t>(chunk.Size, kFormatBytesRead));
   std::memcpy(body.data(), source.Read(chunk.Offset, bodySize), bodySize);
   const uint8_t* p = body.data();
-  uint16_t tag = Le16(p);
-  const uint16_t channels = Le16(p + 2);
-  const uint32_t rate = Le32(p + 4);
-  const uint16_t bits = Le16(p + 14);
+  uint16_t tag = ReadLittleEndian16(p);
+  const uint16_t channels = ReadLittleEndian16(p + 2);
+  const uint32_t rate = ReadLittleEndian32(p + 4);
+  const uint16_t bits = ReadLittleEndian16(p + 14);
   if (tag == kFormatExtensible) {
-    if (chunk.Size < 40 || Le16(p + 16) < 22) Fail(name, "the extensible \"fmt \" chunk is too short");
+    if (chunk.Size < 40 || ReadLittleEndian16(p + 16) < 22) Fail(name, "the extensible \"fmt \" chunk is too short");
     if (std::memcmp(p + 26, kSubFormatTail.data(), kSubFormatTail.size()) != 0) {
       Fail(name, "the extensible sub-format is not a standard wave format");
     }
-    tag = Le16(p + 24);
+    tag = ReadLittleEndian16(p + 24);
   }
   if (channels == 0) Fail(name, "the file has 0 channels");
   if (channels > kMaxWaveChannels) {
@@ -195,20 +191,18 @@ float SampleAt(const uint8_t* p) {
   if constexpr (Encoding == TSampleEncoding::Unsigned8) {
     return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed16) {
-    return static_cast<float>(static_cast<int16_t>(Le16(p))) * (1.0f / 32768.0f);
+    return static_cast<float>(static_cast<int16_t>(ReadLittleEndian16(p))) * (1.0f / 32768.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed24) {
-    int32_t value = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16);
-    if (value & 0x800000) value -= 0x1000000;
-    return static_cast<float>(value) * (1.0f / 8388608.0f);
+    return static_cast<float>(ReadLittleEndianInt24(p)) * (1.0f / 8388608.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed32) {
-    return static_cast<float>(static_cast<double>(static_cast<int32_t>(Le32(p))) * (1.0 / 2147483648.0));
+    return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadLittleEndian32(p))) * (1.0 / 2147483648.0));
   } else if constexpr (Encoding == TSampleEncoding::Float32) {
     float value;
-    const uint32_t bitsValue = Le32(p);
+    const uint32_t bitsValue = ReadLittleEndian32(p);
     std::memcpy(&value, &bitsValue, sizeof value);
     return value;
   } else {
-    const uint64_t bitsValue = static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
+    const uint64_t bitsValue = static_cast<uint64_t>(ReadLittleEndian32(p)) | static_cast<uint64_t>(ReadLittleEndian32(p + 4)) << 32;
     double value;
     std::memcpy(&value, &bitsValue, sizeof value);
     // Narrowed within float's range (beyond it the conversion is undefined);
