@@ -278,6 +278,25 @@ TEST_F(SaverSessionTest, WithNothingToPrepareTheSoundsAreReadyAtOnce) {
   EXPECT_TRUE(TempFiles.Files().empty()) << "a sound that is never played is never extracted";
 }
 
+TEST_F(SaverSessionTest, ABareProjectFileIsShownFromWhereItLies) {
+  const std::string project = ProgramDir.File("lake.qxp");
+  const TBytes bytes = SerializeProject(QuadrantScene(40, 30));
+  WriteFileBytes(project, bytes);
+  Session = std::make_unique<TSaverSession>(
+      TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, BareProjectSource(project),
+      false);
+
+  ASSERT_TRUE(Session->FormShow());
+
+  EXPECT_EQ(Session->Project()->Title(), "Pond");
+  EXPECT_EQ(Session->TargetNames(), TNames{Temp("~QXTemp.QXP")});
+  EXPECT_TRUE(TempFiles.Files().empty()) << "nothing is extracted for a bare project file";
+  EXPECT_EQ(ReadFileBytes(project), bytes) << "the user's file is left as it is";
+  EXPECT_TRUE(Session->SoundsPrepared());
+  Session->FormKeyDown();
+  EXPECT_EQ(ReadFileBytes(project), bytes);
+}
+
 TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {
   WriteFileBytes(Program(), test::ProgramCode());
   Start();
