@@ -83,7 +83,7 @@ class TNoSettings : public ISettingsStore {
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
   explicit TBenchSaverSeams(TSize screen) : Window(screen) {}
-  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform}; }
+  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform, Preparer}; }
 
   TNullWindow Window;
   TRunningClock Clock;
@@ -92,6 +92,7 @@ struct TBenchSaverSeams {
   TNoSettings Settings;
   TNoWaveMixFactory Mixers;
   TNoPasswordCheck Platform;  // every close is allowed at once
+  TImmediateWavePreparer Preparer;
 };
 
 }  // namespace qx::bench
