@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace qx {
 
@@ -95,13 +94,18 @@ TMemcpyYardstick MeasureFrameMemcpy(int32_t width, int32_t height, TSecondsClock
 std::optional<uint64_t> CpuTicksOfProcStat(const std::string& statText) {
   const size_t close = statText.rfind(')');
   if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(statText.substr(close + 1));
-  std::string field;
+  // Split at blanks by hand: a string stream would bring the C++ library's
+  // whole locale machinery into the Windows program.
+  constexpr const char* kBlanks = " \t\n\v\f\r";
+  size_t at = close + 1;
   uint64_t user = 0;
   uint64_t system = 0;
   for (int number = 3; number <= 15; ++number) {
-    if (!(fields >> field)) return std::nullopt;
+    const size_t begin = statText.find_first_not_of(kBlanks, at);
+    if (begin == std::string::npos) return std::nullopt;
+    at = std::min(statText.find_first_of(kBlanks, begin), statText.size());
     if (number < 14) continue;
+    const std::string field = statText.substr(begin, at - begin);
     char* end = nullptr;
     const unsigned long long value = std::strtoull(field.c_str(), &end, 10);
     if (end == field.c_str() || *end != '\0' || field[0] == '-') return std::nullopt;

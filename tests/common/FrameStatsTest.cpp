@@ -70,6 +70,8 @@ TEST(FrameStats, CpuTicksOfAProcStatLine) {
       {"1234 (Xvfb) S 1 1234 1234 0 -1 4194560 1000 0 0 0 150 25 0 0 20 0 1 0 100 0 0", 175},
       // A command name with blanks and parentheses of its own.
       {"77 (a (b) c) R 1 2 3 4 5 6 7 8 9 10 11 12 0 0", 23},
+      // Runs of blanks of any kind between fields, and the file's last newline.
+      {"77 (x)  R 1 2 3 4 5 6 7 8 9 10\t11 \t12\n", 23},
       {"77 (short) R 1 2 3", std::nullopt},
       {"no parenthesis 1 2 3 4 5 6 7 8 9 10 11 12 13", std::nullopt},
       {"77 (x) R 1 2 3 4 5 6 7 8 9 10 x1 12", std::nullopt},
