@@ -1,0 +1,306 @@
+// Painting the water over the photo: the region to paint, brush, eraser,
+// fill by colour similarity, polygon, zoom and pan, and the overlay that
+// shows the mask in the regions' colours. What is painted is the session's
+// mask, the very codes the engine reads.
+
+import { strokeLine } from '../paint/brush.js';
+import { fillSimilar } from '../paint/fill.js';
+import { fillPolygon } from '../paint/polygon.js';
+import { REGION_COLORS, regionName, swatch } from '../regions.js';
+
+const CLOSE_DISTANCE = 10; // screen pixels from the first corner that close a polygon
+
+export class PaintPanel {
+  constructor(session) {
+    this.session = session;
+    this.region = 0;
+    this.tool = 'brush';
+    this.view = { scale: 1, x: 0, y: 0 };
+    this.polygon = [];
+    this.area = document.getElementById('canvas-area');
+    this.stage = document.getElementById('stage');
+    this.photoCanvas = document.getElementById('photo-canvas');
+    this.maskCanvas = document.getElementById('mask-canvas');
+    this.polygonLayer = document.getElementById('polygon-layer');
+    this.buildControls();
+    this.bindPointer();
+    session.addEventListener('change', (event) => this.onChange(event.detail));
+  }
+
+  get brushRadius() { return Number(document.getElementById('brush-size').value) / 2; }
+  get tolerance() { return Number(document.getElementById('tolerance').value); }
+
+  buildControls() {
+    const holder = document.getElementById('region-buttons');
+    for (let r = 0; r < REGION_COLORS.length; r++) {
+      const button = document.createElement('button');
+      button.className = 'region';
+      button.dataset.region = String(r);
+      button.append(swatch(r), regionName(r));
+      button.addEventListener('click', () => this.selectRegion(r));
+      holder.append(button);
+    }
+    this.selectRegion(0);
+    document.getElementById('tool-buttons').addEventListener('click', (event) => {
+      const tool = event.target.closest('[data-tool]');
+      if (tool) this.selectTool(tool.dataset.tool);
+    });
+    this.selectTool('brush');
+    bindOutput('brush-size', 'brush-size-value');
+    bindOutput('tolerance', 'tolerance-value');
+    bindOutput('mask-opacity', 'opacity-value', (value) => { this.maskCanvas.style.opacity = String(value / 100); });
+    document.getElementById('zoom-in').addEventListener('click', () => this.zoomAtCentre(1.25));
+    document.getElementById('zoom-out').addEventListener('click', () => this.zoomAtCentre(0.8));
+    document.getElementById('zoom-fit').addEventListener('click', () => this.fit());
+    window.addEventListener('resize', () => this.session.scene && this.fit());
+  }
+
+  selectRegion(region) {
+    this.region = region;
+    for (const button of document.querySelectorAll('#region-buttons .region')) {
+      button.classList.toggle('active', Number(button.dataset.region) === region);
+    }
+    this.dispatchRegion();
+  }
+
+  dispatchRegion() {
+    document.dispatchEvent(new CustomEvent('studio-region', { detail: this.region }));
+  }
+
+  selectTool(tool) {
+    this.tool = tool;
+    this.cancelPolygon();
+    for (const button of document.querySelectorAll('#tool-buttons .tool')) {
+      button.classList.toggle('active', button.dataset.tool === tool);
+    }
+    this.area.className = `canvas-area tool-${tool}`;
+  }
+
+  onChange(what) {
+    if (what === 'scene') this.showScene();
+    else if (what === 'mask') this.drawMask();
+  }
+
+  showScene() {
+    const { width, height } = this.session;
+    for (const canvas of [this.photoCanvas, this.maskCanvas]) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    this.polygonLayer.setAttribute('width', width);
+    this.polygonLayer.setAttribute('height', height);
+    this.polygonLayer.setAttribute('viewBox', `0 0 ${width} ${height}`);
+    this.photoCanvas.getContext('2d').putImageData(new ImageData(this.session.picture, width, height), 0, 0);
+    this.maskImage = new ImageData(width, height);
+    document.getElementById('drop-hint').hidden = true;
+    this.stage.hidden = false;
+    this.cancelPolygon();
+    this.drawMask();
+    this.fit();
+  }
+
+  // Colours the overlay from the mask, within a box of picture pixels.
+  drawMask(box = { x: 0, y: 0, w: this.session.width, h: this.session.height }) {
+    const { width, mask } = this.session;
+    const pixels = this.maskImage.data;
+    const x0 = Math.max(0, Math.floor(box.x)), y0 = Math.max(0, Math.floor(box.y));
+    const x1 = Math.min(width, Math.ceil(box.x + box.w)), y1 = Math.min(this.session.height, Math.ceil(box.y + box.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    for (let y = y0; y < y1; y++) {
+      for (let x = x0; x < x1; x++) {
+        const i = y * width + x;
+        const code = mask[i];
+        const p = i * 4;
+        if (code === 0) {
+          pixels[p + 3] = 0;
+        } else {
+          const [r, g, b] = REGION_COLORS[code - 1];
+          pixels[p] = r; pixels[p + 1] = g; pixels[p + 2] = b; pixels[p + 3] = 255;
+        }
+      }
+    }
+    this.maskCanvas.getContext('2d').putImageData(this.maskImage, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  }
+
+  // --- view ---
+
+  applyView() {
+    const { scale, x, y } = this.view;
+    this.stage.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+    document.getElementById('zoom-value').textContent = `${Math.round(scale * 100)}%`;
+    this.drawPolygon();
+  }
+
+  fit() {
+    const { width, height } = this.session;
+    if (!width) return;
+    const box = this.area.getBoundingClientRect();
+    const scale = Math.min((box.width - 24) / width, (box.height - 24) / height);
+    this.view = { scale, x: (box.width - width * scale) / 2, y: (box.height - height * scale) / 2 };
+    this.applyView();
+  }
+
+  zoomAt(factor, sx, sy) {
+    const scale = Math.min(32, Math.max(0.02, this.view.scale * factor));
+    const k = scale / this.view.scale;
+    this.view = { scale, x: sx - (sx - this.view.x) * k, y: sy - (sy - this.view.y) * k };
+    this.applyView();
+  }
+
+  zoomAtCentre(factor) {
+    const box = this.area.getBoundingClientRect();
+    this.zoomAt(factor, box.width / 2, box.height / 2);
+  }
+
+  // Picture coordinates of a pointer event.
+  toPicture(event) {
+    const rect = this.maskCanvas.getBoundingClientRect();
+    return [
+      ((event.clientX - rect.left) / rect.width) * this.session.width,
+      ((event.clientY - rect.top) / rect.height) * this.session.height,
+    ];
+  }
+
+  // --- pointer ---
+
+  bindPointer() {
+    this.area.addEventListener('pointerdown', (event) => this.pointerDown(event));
+    this.area.addEventListener('pointermove', (event) => this.pointerMove(event));
+    this.area.addEventListener('pointerup', (event) => this.pointerUp(event));
+    this.area.addEventListener('pointercancel', (event) => this.pointerUp(event));
+    this.area.addEventListener('dblclick', () => this.tool === 'polygon' && this.closePolygon());
+    this.area.addEventListener('wheel', (event) => {
+      if (!this.session.scene) return;
+      event.preventDefault();
+      const box = this.area.getBoundingClientRect();
+      this.zoomAt(event.deltaY < 0 ? 1.15 : 1 / 1.15, event.clientX - box.left, event.clientY - box.top);
+    }, { passive: false });
+    window.addEventListener('keydown', (event) => {
+      if (this.tool !== 'polygon' || isTyping(event)) return;
+      if (event.key === 'Escape') this.cancelPolygon();
+      if (event.key === 'Enter') this.closePolygon();
+    });
+  }
+
+  pointerDown(event) {
+    if (!this.session.scene) return;
+    if (event.button === 1 || this.tool === 'pan') {
+      this.drag = { kind: 'pan', sx: event.clientX, sy: event.clientY, x: this.view.x, y: this.view.y };
+      this.area.classList.add('panning');
+      this.area.setPointerCapture(event.pointerId);
+      return;
+    }
+    if (event.button !== 0) return;
+    const [x, y] = this.toPicture(event);
+    if (this.tool === 'fill') return this.fillAt(x, y);
+    if (this.tool === 'polygon') return this.addPolygonPoint(x, y, event);
+    const code = this.tool === 'eraser' ? 0 : this.region + 1;
+    this.drag = { kind: 'stroke', before: this.session.beginStroke(), code, last: [x, y] };
+    this.area.setPointerCapture(event.pointerId);
+    this.strokeTo(x, y);
+  }
+
+  pointerMove(event) {
+    if (!this.drag) return;
+    if (this.drag.kind === 'pan') {
+      this.view.x = this.drag.x + event.clientX - this.drag.sx;
+      this.view.y = this.drag.y + event.clientY - this.drag.sy;
+      this.applyView();
+      return;
+    }
+    const events = event.getCoalescedEvents ? event.getCoalescedEvents() : [event];
+    for (const e of events.length ? events : [event]) this.strokeTo(...this.toPicture(e));
+  }
+
+  strokeTo(x, y) {
+    const { width, height, mask } = this.session;
+    const [lx, ly] = this.drag.last;
+    const r = this.brushRadius;
+    strokeLine(mask, width, height, lx, ly, x, y, r, this.drag.code);
+    this.drawMask({ x: Math.min(lx, x) - r - 1, y: Math.min(ly, y) - r - 1,
+      w: Math.abs(x - lx) + 2 * r + 3, h: Math.abs(y - ly) + 2 * r + 3 });
+    this.drag.last = [x, y];
+  }
+
+  pointerUp(event) {
+    if (!this.drag) return;
+    const drag = this.drag;
+    this.drag = null;
+    this.area.classList.remove('panning');
+    if (this.area.hasPointerCapture(event.pointerId)) this.area.releasePointerCapture(event.pointerId);
+    if (drag.kind === 'stroke') this.session.endStroke(drag.before);
+  }
+
+  // --- the other tools, also used by the scripting object ---
+
+  fillAt(x, y, region = this.region, tolerance = this.tolerance) {
+    const { width, height, mask, picture } = this.session;
+    const before = this.session.beginStroke();
+    fillSimilar(mask, picture, width, height, x, y, tolerance, region + 1);
+    this.session.endStroke(before);
+  }
+
+  paintPolygon(points, code) {
+    const { width, height, mask } = this.session;
+    const before = this.session.beginStroke();
+    fillPolygon(mask, width, height, points, code);
+    this.session.endStroke(before);
+  }
+
+  addPolygonPoint(x, y, event) {
+    if (this.polygon.length >= 3) {
+      const [fx, fy] = this.polygon[0];
+      const distance = Math.hypot(fx - x, fy - y) * this.view.scale;
+      if (distance <= CLOSE_DISTANCE) return this.closePolygon();
+    }
+    if (event.detail > 1) return; // the second click of a double-click closes instead
+    this.polygon.push([x, y]);
+    this.drawPolygon();
+  }
+
+  closePolygon() {
+    const points = this.polygon;
+    this.polygon = [];
+    this.drawPolygon();
+    if (points.length >= 3) this.paintPolygon(points, this.region + 1);
+  }
+
+  cancelPolygon() {
+    this.polygon = [];
+    this.drawPolygon();
+  }
+
+  drawPolygon() {
+    const layer = this.polygonLayer;
+    if (!layer) return;
+    layer.replaceChildren();
+    if (!this.polygon.length) return;
+    const ns = 'http://www.w3.org/2000/svg';
+    const line = document.createElementNS(ns, 'polyline');
+    line.setAttribute('points', this.polygon.map((p) => p.join(',')).join(' '));
+    line.setAttribute('fill', 'rgba(255,255,255,0.15)');
+    line.setAttribute('stroke', '#fff');
+    line.setAttribute('stroke-width', String(2 / this.view.scale));
+    layer.append(line);
+    for (const [x, y] of this.polygon) {
+      const dot = document.createElementNS(ns, 'circle');
+      dot.setAttribute('cx', x);
+      dot.setAttribute('cy', y);
+      dot.setAttribute('r', String(4 / this.view.scale));
+      dot.setAttribute('fill', '#fff');
+      layer.append(dot);
+    }
+  }
+}
+
+function bindOutput(inputId, outputId, onInput = () => {}) {
+  const input = document.getElementById(inputId);
+  const output = document.getElementById(outputId);
+  const update = () => { output.textContent = input.value; onInput(Number(input.value)); };
+  input.addEventListener('input', update);
+  update();
+}
+
+function isTyping(event) {
+  return /^(INPUT|TEXTAREA|SELECT)$/.test(event.target.tagName);
+}

@@ -1,0 +1,205 @@
+// Up to eight WAV sounds, each with its play mode and intervals, and their
+// playing in the page through WebAudio with the saver's modes: a loop, a
+// fixed interval, or a random interval between two bounds.
+
+import { showError } from '../messages.js';
+
+const MODES = [['Loop', 'Loop all the time'], ['FixedInterval', 'Every few seconds'],
+  ['RandomInterval', 'At random intervals'], [3, 'Off']];
+
+export class SoundsPanel {
+  constructor(session) {
+    this.session = session;
+    this.rows = document.getElementById('sound-rows');
+    this.input = document.getElementById('sound-input');
+    this.player = new ScenePlayer();
+    this.input.addEventListener('change', () => this.takeChosenFile());
+    document.getElementById('sounds-play').addEventListener('click', () => this.togglePlaying());
+    session.addEventListener('change', (event) => {
+      if (event.detail === 'scene' || event.detail === 'sound') this.refresh();
+      if (event.detail === 'scene') this.stop();
+    });
+    this.refresh();
+  }
+
+  // Loads a WAV into a slot; throws the engine's message for anything else.
+  addSound(slot, bytes, name, mode = 'Loop') {
+    this.session.engine.checkWav(bytes);
+    const current = this.session.scene.sounds()[slot];
+    const record = { FileName: name, PlayMode: current.FileName ? current.PlayMode : mode,
+      IntervalMin: current.IntervalMin || 10, IntervalMax: current.IntervalMax || 30 };
+    this.session.setSound(slot, record, bytes);
+  }
+
+  async takeChosenFile() {
+    const file = this.input.files[0];
+    this.input.value = '';
+    if (!file) return;
+    try {
+      this.addSound(this.pendingSlot, new Uint8Array(await file.arrayBuffer()), file.name);
+    } catch (error) {
+      showError(error, `${file.name} cannot be used as a sound`);
+    }
+  }
+
+  refresh() {
+    const scene = this.session.scene;
+    this.rows.replaceChildren();
+    document.getElementById('sounds-play').disabled = !scene;
+    if (!scene) return;
+    const slots = scene.sounds();
+    const firstFree = slots.findIndex((slot) => !slot.FileName);
+    slots.forEach((slot, i) => {
+      if (slot.FileName || i === firstFree) this.rows.append(this.row(i, slot));
+    });
+  }
+
+  row(index, slot) {
+    const row = document.createElement('div');
+    row.className = slot.FileName ? 'sound-row' : 'sound-row empty';
+    row.dataset.slot = String(index);
+    const name = document.createElement('div');
+    name.className = 'name';
+    name.textContent = slot.FileName ? `${index + 1}. ${slot.FileName}` : `${index + 1}. (empty)`;
+    const choose = button(slot.FileName ? 'Replace…' : 'Add a WAV sound…', () => {
+      this.pendingSlot = index;
+      this.input.click();
+    });
+    row.append(name);
+    const actions = document.createElement('div');
+    actions.className = 'row';
+    actions.append(choose);
+    if (slot.FileName) {
+      actions.append(button('Play', () => this.player.playOnce(this.session.scene.soundWav(index))));
+      actions.append(button('Remove', () => this.session.setSound(index, { FileName: '' }, null)));
+      row.append(actions, this.modeControls(index, slot));
+    } else {
+      row.append(actions);
+    }
+    return row;
+  }
+
+  modeControls(index, slot) {
+    const holder = document.createElement('div');
+    holder.className = 'row';
+    const mode = document.createElement('select');
+    for (const [value, text] of MODES) mode.append(new Option(text, String(value)));
+    mode.value = String(slot.PlayMode);
+    const min = numberBox(slot.IntervalMin, 'seconds');
+    const max = numberBox(slot.IntervalMax, 'seconds');
+    const minLabel = labelled(slot.PlayMode === 'RandomInterval' ? 'between' : 'every', min);
+    const maxLabel = labelled('and', max);
+    minLabel.hidden = !['FixedInterval', 'RandomInterval'].includes(slot.PlayMode);
+    maxLabel.hidden = slot.PlayMode !== 'RandomInterval';
+    const apply = () => {
+      const record = { PlayMode: mode.value === '3' ? 3 : mode.value,
+        IntervalMin: Number(min.value), IntervalMax: Number(max.value) };
+      try {
+        if (record.PlayMode === 'RandomInterval' && record.IntervalMax <= record.IntervalMin) {
+          throw new Error('The second bound must be larger than the first');
+        }
+        this.session.setSound(index, record, null);
+      } catch (error) {
+        showError(error, `Sound ${index + 1}`);
+        this.refresh();
+      }
+    };
+    for (const control of [mode, min, max]) control.addEventListener('change', apply);
+    holder.append(mode, minLabel, maxLabel);
+    return holder;
+  }
+
+  togglePlaying() {
+    if (this.player.playing) return this.stop();
+    const scene = this.session.scene;
+    const slots = scene.sounds().map((slot, i) => ({ ...slot, wav: slot.FileName ? scene.soundWav(i) : null }));
+    this.player.playScene(slots);
+    document.getElementById('sounds-play').textContent = 'Stop the sounds';
+  }
+
+  stop() {
+    this.player.stop();
+    document.getElementById('sounds-play').textContent = "Play the scene's sounds";
+  }
+}
+
+// Plays sounds in the saver's modes; only slots before the first empty one
+// play, as in the saver.
+class ScenePlayer {
+  constructor() {
+    this.timers = [];
+    this.sources = [];
+    this.playing = false;
+  }
+
+  get context() {
+    if (!this.audio) this.audio = new AudioContext();
+    return this.audio;
+  }
+
+  async decode(wav) {
+    return this.context.decodeAudioData(wav.slice().buffer);
+  }
+
+  async playOnce(wav, loop = false) {
+    if (!wav) return;
+    try {
+      const source = this.context.createBufferSource();
+      source.buffer = await this.decode(wav);
+      source.loop = loop;
+      source.connect(this.context.destination);
+      source.start();
+      this.sources.push(source);
+    } catch (error) {
+      showError(error, 'The browser cannot play this sound');
+    }
+  }
+
+  playScene(slots) {
+    this.stop();
+    this.playing = true;
+    for (const slot of slots) {
+      if (!slot.FileName) break;
+      if (slot.PlayMode === 'Loop') this.playOnce(slot.wav, true);
+      else if (slot.PlayMode === 'FixedInterval' || slot.PlayMode === 'RandomInterval') this.repeat(slot);
+    }
+  }
+
+  repeat(slot) {
+    const seconds = slot.PlayMode === 'FixedInterval' ? slot.IntervalMin
+      : slot.IntervalMin + Math.random() * Math.max(0, slot.IntervalMax - slot.IntervalMin);
+    const timer = setTimeout(() => {
+      if (!this.playing) return;
+      this.playOnce(slot.wav);
+      this.repeat(slot);
+    }, Math.max(1, seconds) * 1000);
+    this.timers.push(timer);
+  }
+
+  stop() {
+    this.playing = false;
+    this.timers.forEach(clearTimeout);
+    this.timers = [];
+    for (const source of this.sources) {
+      try { source.stop(); } catch { /* already ended */ }
+    }
+    this.sources = [];
+  }
+}
+
+function button(text, onClick) {
+  const element = document.createElement('button');
+  element.textContent = text;
+  element.addEventListener('click', onClick);
+  return element;
+}
+
+function numberBox(value, title) {
+  return Object.assign(document.createElement('input'), { type: 'number', min: 0, value: String(value), title });
+}
+
+function labelled(text, input) {
+  const label = document.createElement('label');
+  label.append(text + ' ', input, ' s');
+  return label;
+}
