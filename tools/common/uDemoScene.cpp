@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "scene/uRegionMask.h"
-#include "uImageIO.h"
+#include "uJpegEncoder.h"
 #include "uThumbnail.h"
 
 // Everything here is integer arithmetic on a hash of our own, so the
