@@ -1,0 +1,265 @@
+// The studio page as a user drives it, in headless Chromium: opening a photo
+// through the file button, painting with the mouse, changing a wave, the
+// frames that follow, the exports as downloads, bad files refused with the
+// page's message while the painting stays, work kept over a reload, and the
+// depth of undo and redo.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStaticServer, startStudioServer } from './harness.mjs';
+
+const fixture = (name) => join(paths.fixtures, name);
+const useStudioServer = existsSync(paths.qxscene);
+
+let server, browser, page, scratch;
+
+async function waitForDownload(dir, suffix, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    const done = readdirSync(dir).find((name) => name.endsWith(suffix) && !name.endsWith('.crdownload'));
+    if (done && statSync(join(dir, done)).size > 0) return join(dir, done);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no download ending in ${suffix} in ${dir}: ${readdirSync(dir).join(', ')}`);
+}
+
+async function openThroughButton(name) {
+  const input = await page.$('#open-input');
+  await input.uploadFile(fixture(name));
+}
+
+async function upload(selector, path) {
+  const input = await page.$(selector);
+  await input.uploadFile(path);
+}
+
+// Picture coordinates to page coordinates, through the painting canvas as shown.
+async function pagePoint(x, y) {
+  return page.evaluate((px, py) => {
+    const rect = document.getElementById('mask-canvas').getBoundingClientRect();
+    return [rect.left + (px / studio.width) * rect.width, rect.top + (py / studio.height) * rect.height];
+  }, x, y);
+}
+
+async function drag(points) {
+  const [first, ...rest] = await Promise.all(points.map(([x, y]) => pagePoint(x, y)));
+  await page.mouse.move(...first);
+  await page.mouse.down();
+  for (const point of rest) await page.mouse.move(...point, { steps: 8 });
+  await page.mouse.up();
+}
+
+const maskDigest = () => page.evaluate(() => {
+  const mask = studio.mask();
+  let hash = 2166136261;
+  for (let i = 0; i < mask.length; i++) hash = Math.imul(hash ^ mask[i], 16777619);
+  return `${mask.length}:${hash >>> 0}`;
+});
+
+async function setRange(id, value) {
+  await page.evaluate((elementId, v) => {
+    const input = document.getElementById(elementId);
+    input.value = String(v);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, id, value);
+}
+
+async function freshPageWithLake() {
+  page = await openPage(browser, server.url);
+  page.on('dialog', (dialog) => dialog.accept());
+  await openThroughButton('lake.jpg');
+  await page.waitForFunction(() => studio.width === 320 && !document.getElementById('stage').hidden);
+}
+
+describe('the studio page', { timeout: 600000 }, () => {
+  before(async () => {
+    scratch = scratchDir();
+    server = useStudioServer ? await startStudioServer() : await startStaticServer();
+    browser = await launchBrowser();
+    await freshPageWithLake();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: scratch.dir });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    scratch?.remove();
+  });
+
+  test('a photo painted with the mouse moves only where it is painted, and goes away as project and screen saver', async () => {
+    await page.evaluate(() => studio.setMask(new Uint8Array(studio.width * studio.height)));
+    await setRange('brush-size', 60);
+    await drag([[10, 150], [310, 150], [310, 200], [10, 200], [10, 235], [310, 235]]);
+    const painted = await page.evaluate(() => {
+      const mask = studio.mask();
+      const count = (from, to) => mask.subarray(from * studio.width, to * studio.width).reduce((n, c) => n + (c === 1), 0);
+      return { sky: count(0, 100), water: count(150, 240), total: mask.reduce((n, c) => n + (c !== 0), 0) };
+    });
+    assert.equal(painted.sky, 0, 'nothing painted above the water');
+    assert.ok(painted.water > 0.9 * 320 * 90, `water painted: ${painted.water}`);
+
+    // The speed control of region 1, as a user types into it.
+    const speedBox = await page.$('#wave-fields [data-field="PhaseStep"] input[type=number]');
+    await speedBox.click({ clickCount: 3 });
+    await speedBox.type('30');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => studio.waves()[0].PhaseStep), 30);
+
+    const change = await page.evaluate(async () => {
+      const one = await studio.renderFrame({ frames: 1, seed: 3 });
+      const two = await studio.renderFrame({ frames: 2, seed: 3 });
+      const mask = studio.mask();
+      let changed = 0, changedOnLand = 0;
+      for (let i = 0; i < mask.length; i++) {
+        const p = i * 4;
+        if (one.pixels[p] !== two.pixels[p] || one.pixels[p + 1] !== two.pixels[p + 1] || one.pixels[p + 2] !== two.pixels[p + 2]) {
+          changed++;
+          if (mask[i] === 0) changedOnLand++;
+        }
+      }
+      return { changed, changedOnLand };
+    });
+    assert.equal(change.changedOnLand, 0, 'land stays still');
+    assert.ok(change.changed > 1000, `water moves: ${change.changed} pixels changed`);
+
+    // The preview canvas shows the engine's frames: two moments differ.
+    const previewMoves = await page.evaluate(async () => {
+      const canvas = document.getElementById('preview-canvas');
+      const grab = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const first = grab();
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const second = grab();
+      return first.some((value, i) => value !== second[i]);
+    });
+    assert.ok(previewMoves, 'the preview animates');
+
+    await page.click('[data-export="project"]');
+    const project = readFileSync(await waitForDownload(scratch.dir, '.qxp'));
+    assert.equal(project.subarray(0, 8).toString('latin1'), 'QX060697');
+    assert.deepEqual(project, await bytesFromPage(page, () => studio.export('project')));
+
+    const scrButton = await page.$('[data-export="scr"]');
+    if (useStudioServer && paths.scrEngine) {
+      await scrButton.click();
+      const scr = readFileSync(await waitForDownload(scratch.dir, '.scr'));
+      assert.equal(scr.subarray(0, 2).toString('latin1'), 'MZ');
+      assert.ok(scr.length > statSync(paths.scrEngine).size + project.length, 'the scene is appended to the engine');
+    } else {
+      // Without a Windows engine the button is off and the page says how to build one.
+      assert.ok(await scrButton.evaluate((button) => button.disabled));
+      assert.match(await page.$eval('#engine-notes', (note) => note.textContent), /scripts\/(build-win32|studio)/);
+    }
+    await page.screenshot({ path: join(scratch.dir, 'studio-painted.png') });
+    // A plain static server has no engines.json, which the browser logs.
+    const problems = useStudioServer ? page.problems : page.problems.filter((p) => !p.includes('404'));
+    assert.deepEqual(problems, []);
+  });
+
+  test('bad files are refused with their message and the painting stays', async () => {
+    await page.evaluate(() => {
+      studio.setMask(new Uint8Array(studio.width * studio.height));
+      studio.paintPolygon(2, [[20, 140], [300, 140], [300, 230], [20, 230]]);
+    });
+    const before = await maskDigest();
+    const project = await bytesFromPage(page, () => studio.export('project'));
+    writeFileSync(join(scratch.dir, 'cut.qxp'), project.subarray(0, Math.floor(project.length / 2)));
+    writeFileSync(join(scratch.dir, 'empty.scr'), paths.scrEngine ? readFileSync(paths.scrEngine)
+      : Buffer.concat([Buffer.from('MZ'), Buffer.alloc(4094)]));
+    const wide = await bytesFromPage(page, async () => {
+      const canvas = new OffscreenCanvas(16400, 8);
+      canvas.getContext('2d').fillRect(0, 0, 100, 8);
+      return new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg' })).arrayBuffer());
+    });
+    writeFileSync(join(scratch.dir, 'too-wide.jpg'), wide);
+
+    const rows = [
+      { file: fixture('broken.jpg'), message: /broken\.jpg cannot be opened: \S/ },
+      { file: join(scratch.dir, 'cut.qxp'), message: /cut\.qxp cannot be opened: \S/ },
+      { file: join(scratch.dir, 'empty.scr'), message: /empty\.scr cannot be opened: \S/ },
+      { file: join(scratch.dir, 'too-wide.jpg'), message: /16400 x 8 pixels; the saver takes at most 16384 pixels on a side/ },
+      { file: fixture('not-a-sound.wav'), input: '#sound-input', message: /not-a-sound\.wav cannot be used as a sound: \S/ },
+    ];
+    for (const row of rows) {
+      await page.evaluate(() => document.getElementById('message-close').click());
+      if (row.input) await page.evaluate(() => document.querySelector('#sound-rows button').click());
+      await upload(row.input ?? '#open-input', row.file);
+      await page.waitForFunction(() => studio.message !== '');
+      const message = await page.evaluate(() => studio.message);
+      assert.match(message, row.message, row.file);
+      assert.equal(await maskDigest(), before, `${row.file}: the painting stays`);
+      assert.equal(await page.evaluate(() => studio.width), 320, row.file);
+    }
+    assert.equal(await page.evaluate(() => studio.sounds()[0].FileName), '', 'no sound was taken');
+    await page.screenshot({ path: join(scratch.dir, 'studio-refused.png') });
+
+    // The too-wide photo's message offers to scale it down; that opens it within the limits.
+    await upload('#open-input', join(scratch.dir, 'too-wide.jpg'));
+    const offer = await page.waitForSelector('#message-actions button');
+    assert.match(await offer.evaluate((b) => b.textContent), /Scale down/);
+    await offer.click();
+    await page.waitForFunction(() => studio.width === 16384);
+    assert.equal(await page.evaluate(() => studio.height), 8);
+
+    // A real WAV is taken.
+    await openThroughButton('lake.jpg');
+    await page.waitForFunction(() => studio.width === 320);
+    await page.evaluate(() => document.querySelector('#sound-rows button').click());
+    await upload('#sound-input', fixture('chime.wav'));
+    await page.waitForFunction(() => studio.sounds()[0].FileName === 'chime.wav');
+    assert.equal(await page.evaluate(() => studio.sounds()[0].PlayMode), 'Loop');
+  });
+
+  test('the work is offered back after a reload', async () => {
+    await page.evaluate(async () => {
+      studio.setMask(new Uint8Array(studio.width * studio.height));
+      studio.paintPolygon(3, [[0, 120], [160, 120], [160, 240], [0, 240]]);
+      studio.paintPolygon(4, [[160, 120], [320, 120], [320, 240], [160, 240]]);
+      studio.setWave(3, { Amplitude: 7, Jitter: 3 });
+      studio.setWeather({ Kind: 1, Count: 120, SpeedIndex: 12 });
+      studio.title = 'Harbour at dusk';
+      await studio.keepNow();
+    });
+    const before = await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title }));
+    const mask = await maskDigest();
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.studio);
+    const restore = await page.waitForSelector('#message-actions button');
+    assert.equal(await restore.evaluate((b) => b.textContent), 'Bring it back');
+    await restore.click();
+    await page.waitForFunction(() => studio.width === 320);
+    assert.equal(await maskDigest(), mask);
+    assert.deepEqual(await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title })), before);
+    assert.equal(await page.evaluate(() => studio.sounds()[0].FileName), 'chime.wav');
+  });
+
+  test('undo and redo go back and forth over more than fifty steps', async () => {
+    const result = await page.evaluate(() => {
+      studio.setMask(new Uint8Array(studio.width * studio.height));
+      const digest = () => studio.mask().reduce((hash, code) => Math.imul(hash ^ code, 16777619), 2166136261) >>> 0;
+      const states = [digest()];
+      for (let i = 0; i < 60; i++) {
+        const x = (i * 37) % 300, y = (i * 23) % 220;
+        studio.paintPolygon((i % 4) + 1, [[x, y], [x + 20, y], [x + 10, y + 20]]);
+        states.push(digest());
+      }
+      const undone = [];
+      for (let i = 59; i >= 0; i--) { studio.undo(); undone.push(digest() === states[i]); }
+      const redone = [];
+      for (let i = 1; i <= 60; i++) { studio.redo(); redone.push(digest() === states[i]); }
+      return { undone, redone };
+    });
+    assert.ok(result.undone.every(Boolean), 'each undo gives the state before its step');
+    assert.ok(result.redone.every(Boolean), 'each redo gives the state after its step');
+    // The buttons and keys do the same.
+    const digestBefore = await maskDigest();
+    await page.click('#undo-button');
+    assert.notEqual(await maskDigest(), digestBefore);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('y');
+    await page.keyboard.up('Control');
+    assert.equal(await maskDigest(), digestBefore);
+  });
+});
