@@ -17,9 +17,13 @@
  *   engine.limits                  -> { maxSide, maxPixels }  the scene bitmap's limits (a photo beyond them is refused)
  *   engine.openFile(bytes, name)   -> Scene   a project file (.qxp), a Linux program or a Windows .scr
  *                                             carrying a scene package (found and extracted in memory)
- *   engine.newScene(jpegBytes)     -> Scene   a fresh scene on a JPEG photo: no water, four typical
- *                                             wave records, no weather, no sounds
- *   engine.checkWav(bytes)         -> { channels, sampleRate, bitsPerSample, frames }  or throws
+ *   engine.newScene(jpegBytes, { quality = 92 })
+ *                                  -> Scene   a fresh scene on a JPEG photo: no water, four typical
+ *                                             wave records, no weather, no sounds. A baseline JPEG is
+ *                                             kept byte for byte; a progressive one is encoded anew as
+ *                                             baseline at the quality (as qxscene build would store it).
+ *                                             A photo beyond engine.limits throws with the limit.
+ *   engine.checkWav(bytes)         -> { seconds }  or throws the WAV reader's reason
  *
  *   Scene (free it with dispose(); every method throws once disposed)
  *     scene.width, scene.height    the picture's size in pixels
@@ -137,9 +141,9 @@ class Engine {
     return new Scene(this.module, native);
   }
 
-  newScene(jpegBytes) {
+  newScene(jpegBytes, { quality = 92 } = {}) {
     const native = new this.module.StudioScene();
-    const message = native.fromJpeg(bytesOf(jpegBytes, 'the photo'));
+    const message = native.fromJpeg(bytesOf(jpegBytes, 'the photo'), integer(quality, 'quality'));
     if (message) {
       native.delete();
       throw new Error(message);
@@ -150,7 +154,7 @@ class Engine {
   checkWav(bytes) {
     const info = this.module.checkWav(bytesOf(bytes, 'the sound'));
     check(info.error);
-    return { channels: info.channels, sampleRate: info.sampleRate, bitsPerSample: info.bitsPerSample, frames: info.frames };
+    return { seconds: info.seconds };
   }
 }
 
