@@ -235,6 +235,49 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.equal(await page.evaluate(() => studio.sounds()[0].FileName), 'chime.wav');
   });
 
+  test('a wave value the engine cannot render is refused at its control with the reason', async () => {
+    const before = await page.evaluate(() => studio.waves()[0]);
+    const rows = [{ field: 'Period', typed: '0' }, { field: 'Amplitude', typed: '2.5' }, { field: 'WaveCount', typed: '' }];
+    for (const { field, typed } of rows) {
+      const box = await page.$(`#wave-fields [data-field="${field}"] input[type=number]`);
+      await box.click({ clickCount: 3 });
+      await page.keyboard.press('Backspace');
+      if (typed) await box.type(typed);
+      await page.keyboard.press('Tab');
+      const shown = await page.$eval(`#wave-fields [data-field="${field}"]`, (control) => ({
+        refused: control.classList.contains('refused'),
+        reason: control.querySelector('.refusal').textContent,
+        value: control.querySelector('input[type=number]').value,
+      }));
+      assert.ok(shown.refused, `${field} ${typed}`);
+      assert.ok(shown.reason.length > 3, `${field} ${typed}: a reason is shown`);
+      assert.equal(shown.value, String(before[field]), `${field}: the control shows the record's value again`);
+    }
+    assert.deepEqual(await page.evaluate(() => studio.waves()[0]), before);
+  });
+
+  test('a short video of the preview is recorded', async () => {
+    const video = await bytesFromPage(page, () => studio.export('video', { seconds: 1, width: 243, height: 180 }));
+    assert.deepEqual([...video.subarray(0, 4)], [0x1a, 0x45, 0xdf, 0xa3], 'a WebM (EBML) file');
+    assert.ok(video.length > 1000, `${video.length} bytes`);
+  });
+
+  test('from a plain static file server the page works and says the programs need the studio server', async () => {
+    const plain = await startStaticServer();
+    const other = await openPage(browser, plain.url);
+    try {
+      await (await other.$('#open-input')).uploadFile(fixture('lake.jpg'));
+      await other.waitForFunction(() => studio.width === 320);
+      assert.match(await other.$eval('#engine-notes', (note) => note.textContent), /plain file server.*scripts\/studio/);
+      assert.ok(await other.$eval('[data-export="scr"]', (button) => button.disabled));
+      assert.ok(await other.$eval('[data-export="project"]', (button) => !button.disabled));
+      await assert.rejects(other.evaluate(() => studio.export('linux')), /plain file server/);
+    } finally {
+      await other.close();
+      await plain.close();
+    }
+  });
+
   test('undo and redo go back and forth over more than fifty steps', async () => {
     const result = await page.evaluate(() => {
       studio.setMask(new Uint8Array(studio.width * studio.height));

@@ -20,7 +20,10 @@ export function numberField({ label, hint, min, max, step = 1, format }) {
     },
     onChange(apply) {
       slider.addEventListener('input', () => attempt(control, apply, Number(slider.value)));
-      box.addEventListener('change', () => attempt(control, apply, box.value === '' ? NaN : Number(box.value)));
+      box.addEventListener('change', () => attempt(control, (value) => {
+        if (!Number.isInteger(value)) throw new Error(`"${box.value}" is not a whole number`);
+        apply(value);
+      }, box.value.trim() === '' ? NaN : Number(box.value)));
     },
     inputs: [slider, box],
   };
