@@ -152,6 +152,12 @@ describe('the studio page', { timeout: 600000 }, () => {
       assert.ok(await scrButton.evaluate((button) => button.disabled));
       assert.match(await page.$eval('#engine-notes', (note) => note.textContent), /scripts\/(build-win32|studio)/);
     }
+    if (useStudioServer && paths.linuxEngine) {
+      await page.click('[data-export="linux"]');
+      const program = readFileSync(await waitForDownload(scratch.dir, '-saver'));
+      assert.equal(program.subarray(1, 4).toString('latin1'), 'ELF');
+      assert.ok(program.length > statSync(paths.linuxEngine).size + project.length, 'the scene is appended to the program');
+    }
     await page.screenshot({ path: join(scratch.dir, 'studio-painted.png') });
     // A plain static server has no engines.json, which the browser logs.
     const problems = useStudioServer ? page.problems : page.problems.filter((p) => !p.includes('404'));

@@ -6,23 +6,37 @@ export const ENGINE_BUILD_HINTS = {
   scr: 'The Windows engine is not built yet: run scripts/build-win32, then restart the studio.',
   linux: 'The Linux engine is not built yet: run cmake -S . -B build && cmake --build build --target quellmoor, then restart the studio.',
 };
+const ENGINE_NAMES = { scr: 'The Windows engine', linux: 'The Linux engine' };
 const STATIC_SERVER_NOTE = 'This page is served by a plain file server, which cannot hand it the saver engines: start it with scripts/studio (or qxscene studio) to export programs.';
 
-// Which engines the studio's server offers: { scr: url|null, linux: url|null, served: bool }.
-export async function findEngines() {
+// What the studio's server offers the page (studio.json): the engines to
+// pack a scene onto, how to build a missing one, and the file it was
+// started on. A plain static server has none of it.
+export async function findServerInfo() {
+  const none = { served: false, scr: null, linux: null, hints: {}, start: null };
   try {
-    const response = await fetch('engines.json', { cache: 'no-store' });
-    if (!response.ok) return { scr: null, linux: null, served: false };
-    const list = await response.json();
-    return { scr: list.scr || null, linux: list.linux || null, served: true };
+    const response = await fetch('studio.json', { cache: 'no-store' });
+    if (!response.ok) return none;
+    const info = await response.json();
+    const engine = (kind) => (info.engines?.[kind]?.present ? relative(info.engines[kind].url) : null);
+    const hint = (kind) => info.engines?.[kind]?.build || ENGINE_BUILD_HINTS[kind];
+    const start = info.start ? { name: info.start.name, url: relative(info.start.url) } : null;
+    return { served: true, scr: engine('scr'), linux: engine('linux'), hints: { scr: hint('scr'), linux: hint('linux') }, start };
   } catch {
-    return { scr: null, linux: null, served: false };
+    return none;
   }
 }
 
+// The server's absolute paths, taken relative to the page so that the
+// studio also works under a prefix.
+function relative(url) { return String(url).replace(/^\//, ''); }
+
 export function engineProblem(engines, kind) {
   if (!engines.served) return STATIC_SERVER_NOTE;
-  if (!engines[kind]) return ENGINE_BUILD_HINTS[kind];
+  if (!engines[kind]) {
+    const hint = engines.hints?.[kind];
+    return hint ? `${ENGINE_NAMES[kind]} is not built yet: ${hint}, then restart the studio.` : ENGINE_BUILD_HINTS[kind];
+  }
   return null;
 }
 

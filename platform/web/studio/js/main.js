@@ -38,6 +38,11 @@ async function start() {
       session.scene ? `${session.name} · ${session.width} x ${session.height}${session.dirty ? ' · not exported yet' : ''}` : '';
   });
   window.studio = createScriptingObject(studio, panels);
+  try {
+    await studio.openStartFile();
+  } catch (error) {
+    showError(error, 'The scene the studio was started on cannot be opened');
+  }
   await panels.recovery.offer();
   return window.studio;
 }

@@ -4,7 +4,7 @@
 // message, leaving the scene as it was.
 
 import { openAnything } from './open-file.js';
-import { baseName, download, findEngines, programBytes, recordVideo } from './exports.js';
+import { baseName, download, findServerInfo, programBytes, recordVideo } from './exports.js';
 
 export const EXPORT_KINDS = ['project', 'scr', 'linux', 'json', 'mask', 'picture', 'video'];
 
@@ -12,8 +12,8 @@ export class Studio {
   constructor(session, panels) {
     this.session = session;
     this.panels = panels;
-    this.engines = { scr: null, linux: null, served: false };
-    this.enginesReady = findEngines().then((engines) => { this.engines = engines; return engines; });
+    this.engines = { scr: null, linux: null, served: false, hints: {}, start: null };
+    this.enginesReady = findServerInfo().then((info) => { this.engines = info; return info; });
   }
 
   get scene() {
@@ -27,6 +27,16 @@ export class Studio {
     const opened = await openAnything(this.session.engine, data, name, { ...options, quality });
     this.session.adopt(opened.scene, opened.pictureJpeg, name);
     return { width: this.session.width, height: this.session.height };
+  }
+
+  // The file the studio's server was started on, if any.
+  async openStartFile() {
+    const { start } = await this.enginesReady;
+    if (!start) return false;
+    const response = await fetch(start.url);
+    if (!response.ok) throw new Error(`The server did not give ${start.name}: ${response.status}`);
+    await this.open(new Uint8Array(await response.arrayBuffer()), start.name);
+    return true;
   }
 
   async exportBytes(kind, options = {}) {
@@ -57,7 +67,7 @@ export class Studio {
       return;
     }
     const bytes = await this.exportBytes(kind, options);
-    const names = { project: `${base}.qxp`, scr: `${base}.scr`, linux: base, video: `${base}.webm` };
+    const names = { project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.webm` };
     download(bytes, names[kind] || `${base}.${kind}`);
     if (kind === 'project' || kind === 'scr' || kind === 'linux') this.session.dirty = false;
   }

@@ -13,7 +13,9 @@ export class RecoveryPanel {
     this.session = session;
     this.pending = null;
     this.saving = Promise.resolve();
-    session.addEventListener('change', () => this.scheduleSave());
+    // A freshly opened file is not yet work to keep (and must not replace
+    // kept work before the user has answered the offer); every change is.
+    session.addEventListener('change', () => this.session.dirty && this.scheduleSave());
     window.addEventListener('beforeunload', (event) => {
       if (!this.session.dirty) return;
       event.preventDefault();
@@ -45,7 +47,7 @@ export class RecoveryPanel {
     } catch {
       return null;
     }
-    if (!work || this.session.scene) return null;
+    if (!work) return null;
     const when = new Date(work.savedAt).toLocaleString();
     showMessage(`Your unfinished scene "${work.title || work.name}" from ${when} was kept. Bring it back?`, {
       notice: true,
@@ -60,6 +62,7 @@ export class RecoveryPanel {
   restore(work) {
     try {
       this.session.restore(work);
+      this.scheduleSave();
       hideMessage();
     } catch (error) {
       showError(error, 'The kept scene could not be brought back');
