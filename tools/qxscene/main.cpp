@@ -12,10 +12,11 @@ namespace {
 using qx::tool::TCommand;
 
 const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackCommand,   &qx::tool::InfoCommand,
-                                     &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand};
+                                     &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand,
+                                     &qx::tool::StudioCommand};
 
 void PrintOverview(std::FILE* out) {
-  std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n\ncommands:\n");
+  std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n       qxscene --version\n\ncommands:\n");
   for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
   std::fprintf(out, "\n'qxscene COMMAND --help' describes one command.\n");
 }
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintOverview(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("qxscene %s\n", QX_VERSION);
     return 0;
   }
   const TCommand* command = FindCommand(name);
