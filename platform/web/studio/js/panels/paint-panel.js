@@ -97,6 +97,7 @@ export class PaintPanel {
     this.cancelPolygon();
     this.drawMask();
     this.fit();
+    performance.mark('studio-photo-painted');
   }
 
   // Colours the overlay from the mask, within a box of picture pixels.
