@@ -196,3 +196,29 @@ export async function bytesToPage(page, name, bytes) {
     window[key] = array;
   }, name, Buffer.from(bytes).toString('base64'));
 }
+
+/** Opens a file (a Node Buffer) in the page through window.studio. */
+export async function openInStudio(page, bytes, name) {
+  await bytesToPage(page, '__qxOpen', bytes);
+  await page.evaluate(async (fileName) => {
+    await window.studio.open(window.__qxOpen, fileName);
+    delete window.__qxOpen;
+  }, name);
+}
+
+/** studio.renderFrame(options) in the page; the pixels as a Node Buffer. */
+export async function frameFromStudio(page, options) {
+  const result = await page.evaluate(async (frameOptions) => {
+    const frame = await window.studio.renderFrame(frameOptions);
+    const bytes = new Uint8Array(frame.pixels.buffer, frame.pixels.byteOffset, frame.pixels.byteLength);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { width: frame.width, height: frame.height, base64: btoa(text) };
+  }, options);
+  return { width: result.width, height: result.height, pixels: Buffer.from(result.base64, 'base64') };
+}
+
+/** studio.export(kind) in the page, as a Node Buffer. */
+export function exportFromStudio(page, kind) {
+  return bytesFromPage(page, (k) => window.studio.export(k), kind);
+}

@@ -286,6 +286,8 @@ val CheckWav(const std::string& bytes) {
 
 std::string Version() { return QX_VERSION; }
 
+int ThumbnailQuality() { return kStudioThumbnailQuality; }
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quellmoor_studio) {
@@ -295,6 +297,7 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
   function("typicalWave", &TypicalWave);
   function("checkWav", &CheckWav);
   function("version", &Version);
+  function("thumbnailQuality", &ThumbnailQuality);
   class_<TStudioSceneHandle>("StudioScene")
       .constructor<>()
       .function("open", &TStudioSceneHandle::Open)

@@ -283,9 +283,7 @@ class Scene {
   }
 
   async exportDescription() {
-    const json = this.live.descriptionJson();
-    check(this.live.lastError());
-    return { json, maskPng: await maskPng(this), pictureJpeg: this.pictureJpeg() };
+    return { json: descriptionJson(this), maskPng: await maskPng(this), pictureJpeg: this.pictureJpeg() };
   }
 
   dispose() {
@@ -311,6 +309,28 @@ class Renderer {
     if (this.native) this.native.delete();
     this.native = null;
   }
+}
+
+// The scene description `qxscene build` reads, naming the picture
+// "picture.jpg" and the mask "mask.png" beside it. The thumbnail's quality
+// is the one the engine makes its own thumbnails with, so the built
+// project equals exportProject().
+function descriptionJson(scene) {
+  const flag = (value) => value !== 0;
+  const waves = scene.waves().map((wave) => ({
+    ...wave, Horizontal: flag(wave.Horizontal), Vertical: flag(wave.Vertical), Perspective: flag(wave.Perspective),
+  }));
+  const sounds = [];
+  for (const slot of scene.sounds()) {
+    if (!slot.FileName) break;  // the saver plays the slots before the first empty one
+    sounds.push({ FileName: slot.FileName, PlayMode: slot.PlayMode, IntervalMin: slot.IntervalMin,
+      IntervalMax: slot.IntervalMax });
+  }
+  const description = {
+    Title: scene.title, Description: scene.description, Picture: 'picture.jpg', Mask: 'mask.png',
+    JpegQuality: scene.module.thumbnailQuality(), Waves: waves, Weather: scene.weather(), Sounds: sounds,
+  };
+  return JSON.stringify(description, null, 2) + '\n';
 }
 
 // The mask as the PNG that `qxscene build` reads: land black, the regions
