@@ -141,22 +141,21 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.equal(project.subarray(0, 8).toString('latin1'), 'QX060697');
     assert.deepEqual(project, await bytesFromPage(page, () => studio.export('project')));
 
-    const scrButton = await page.$('[data-export="scr"]');
-    if (useStudioServer && paths.scrEngine) {
-      await scrButton.click();
-      const scr = readFileSync(await waitForDownload(scratch.dir, '.scr'));
-      assert.equal(scr.subarray(0, 2).toString('latin1'), 'MZ');
-      assert.ok(scr.length > statSync(paths.scrEngine).size + project.length, 'the scene is appended to the engine');
-    } else {
-      // Without a Windows engine the button is off and the page says how to build one.
-      assert.ok(await scrButton.evaluate((button) => button.disabled));
-      assert.match(await page.$eval('#engine-notes', (note) => note.textContent), /scripts\/(build-win32|studio)/);
-    }
-    if (useStudioServer && paths.linuxEngine) {
-      await page.click('[data-export="linux"]');
-      const program = readFileSync(await waitForDownload(scratch.dir, '-saver'));
-      assert.equal(program.subarray(1, 4).toString('latin1'), 'ELF');
-      assert.ok(program.length > statSync(paths.linuxEngine).size + project.length, 'the scene is appended to the program');
+    // The programs: the engines the server offers (studio.json) with the scene appended.
+    const engines = await page.evaluate(() => fetch('studio.json').then((r) => (r.ok ? r.json() : null)).then((info) => info?.engines ?? null).catch(() => null));
+    const programs = [{ kind: 'scr', suffix: '.scr', magic: 'MZ', at: 0 }, { kind: 'linux', suffix: '-saver', magic: 'ELF', at: 1 }];
+    for (const { kind, suffix, magic, at } of programs) {
+      const button = await page.$(`[data-export="${kind}"]`);
+      if (engines?.[kind]?.present) {
+        await button.click();
+        const program = readFileSync(await waitForDownload(scratch.dir, suffix));
+        assert.equal(program.subarray(at, at + magic.length).toString('latin1'), magic, kind);
+        assert.ok(program.length > engines[kind].size + project.length, `${kind}: the scene is appended to the engine`);
+      } else {
+        // Without the engine the button is off and the page says how to get one.
+        assert.ok(await button.evaluate((b) => b.disabled), kind);
+        assert.match(await page.$eval('#engine-notes', (note) => note.textContent), /scripts\/(build-win32|studio)|cmake/);
+      }
     }
     await page.screenshot({ path: join(scratch.dir, 'studio-painted.png') });
     // A plain static server has no engines.json, which the browser logs.
@@ -282,6 +281,128 @@ describe('the studio page', { timeout: 600000 }, () => {
       await other.close();
       await plain.close();
     }
+  });
+
+  test('the polygon, fill and eraser tools paint through the mouse where the pointer is, also zoomed in', async () => {
+    await page.evaluate(() => studio.setMask(new Uint8Array(studio.width * studio.height)));
+    const codeAt = (x, y) => page.evaluate((px, py) => studio.mask()[py * studio.width + px], x, y);
+    const click = async (x, y) => page.mouse.click(...(await pagePoint(x, y)));
+
+    await page.click('[data-region="1"]');   // Water 2
+    await page.click('[data-tool="polygon"]');
+    for (const [x, y] of [[20, 20], [120, 20], [120, 80]]) await click(x, y);
+    await click(20, 20);                       // the first corner again closes it
+    assert.equal(await codeAt(100, 30), 2, 'inside the polygon');
+    assert.equal(await codeAt(30, 70), 0, 'outside the polygon');
+
+    // Fill from a pixel of the striped water, with the tolerance at its top: the whole water.
+    await page.click('[data-region="2"]');   // Water 3
+    await page.click('[data-tool="fill"]');
+    await setRange('tolerance', 255);
+    await click(200, 200);
+    assert.equal(await codeAt(5, 235), 3);
+    await setRange('tolerance', 0);
+    await page.click('[data-region="3"]');   // Water 4
+    await click(160, 10);                     // the sky's pixel, none around it the same colour
+    assert.equal(await codeAt(160, 10), 4);
+    assert.equal(await codeAt(160, 200), 3, 'a fill of zero tolerance stays on its colour');
+
+    // Zoomed in about twice, the eraser still lands under the pointer.
+    await page.click('#zoom-in'); await page.click('#zoom-in'); await page.click('#zoom-in');
+    await page.click('[data-tool="eraser"]');
+    await setRange('brush-size', 6);
+    await drag([[150, 110], [170, 110]]);
+    assert.equal(await codeAt(160, 110), 0, 'erased under the stroke');
+    assert.equal(await codeAt(160, 120), 3, 'untouched beside it');
+    await page.click('#zoom-fit');
+    await page.click('[data-tool="brush"]');
+  });
+
+  test('pictures other than JPEG are converted at the chosen quality', async () => {
+    const sizes = [];
+    for (const quality of [40, 95]) {
+      await openThroughButton('lake.jpg');
+      await page.waitForFunction(() => document.getElementById('scene-name').textContent.startsWith('lake.jpg'));
+      await page.evaluate((q) => { document.getElementById('jpeg-quality').value = String(q); }, quality);
+      await openThroughButton('lake.png');
+      await page.waitForFunction((q) => studio.width === 320 && document.getElementById('scene-name').textContent.startsWith('lake.png'), {}, quality);
+      const picture = await bytesFromPage(page, () => studio.export('picture'));
+      assert.deepEqual([...picture.subarray(0, 3)], [0xff, 0xd8, 0xff], `quality ${quality}: a JPEG`);
+      sizes.push(picture.length);
+    }
+    assert.ok(sizes[0] < sizes[1], `quality 40 gives fewer bytes than 95: ${sizes}`);
+    // A JPEG is kept byte for byte.
+    await openThroughButton('lake.jpg');
+    await page.waitForFunction(() => document.getElementById('scene-name').textContent.startsWith('lake.jpg'));
+    assert.deepEqual(await bytesFromPage(page, () => studio.export('picture')), readFileSync(fixture('lake.jpg')));
+  });
+
+  test('an exported project and program open again with their mask and records', async () => {
+    await page.evaluate(() => {
+      studio.setMask(new Uint8Array(studio.width * studio.height));
+      studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]);
+      studio.paintPolygon(2, [[10, 10], [60, 10], [60, 60]]);
+      studio.setWave(2, { Amplitude: 3, Horizontal: 1 });
+      studio.setWeather({ Kind: 2, Count: 200, SpeedIndex: 14, Angle: 70, DropLength: 12 });
+      studio.title = 'Round trip';
+    });
+    const expected = await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title }));
+    const mask = await maskDigest();
+    const engines = await page.evaluate(() => fetch('studio.json').then((r) => (r.ok ? r.json() : null)).then((info) => info?.engines ?? {}).catch(() => ({})));
+    const kinds = ['project', ...['linux', 'scr'].filter((kind) => engines[kind]?.present)];
+    for (const kind of kinds) {
+      const bytes = await bytesFromPage(page, (k) => studio.export(k), kind);
+      const file = join(scratch.dir, `again-${kind}`);
+      writeFileSync(file, bytes);
+      await upload('#open-input', file);
+      await page.waitForFunction((name) => document.getElementById('scene-name').textContent.startsWith(name), {}, `again-${kind}`);
+      assert.equal(await maskDigest(), mask, kind);
+      assert.deepEqual(await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title })), expected, kind);
+    }
+  });
+
+  test('the description box marks what the Windows dialog cuts off', async () => {
+    await page.evaluate(() => { document.getElementById('text-panel').open = true; });
+    const box = await page.$('#scene-description');
+    await box.click({ clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await box.type('A quiet lake\nWith a line that goes on and on and on and on past the right edge\nthree\nfour\nfive is hidden');
+    const notes = await page.$$eval('#description-notes li', (items) => items.map((item) => item.textContent));
+    assert.equal(notes.length, 2, notes.join(' | '));
+    assert.match(notes[0], /^Line 2 is about \d+ pixels wide: the dialog cuts it at 251/);
+    assert.match(notes[1], /^Line 5 and after fall below the box/);
+    assert.match(await page.evaluate(() => studio.description), /^A quiet lake\nWith a line/);
+    await page.screenshot({ path: join(scratch.dir, 'studio-description.png') });
+  });
+
+  test('weather and sound controls write their records', async () => {
+    await page.evaluate(() => { document.getElementById('weather-panel').open = true; document.getElementById('sounds-panel').open = true; });
+    await page.select('#weather-fields [data-field="Kind"] select', '1');
+    assert.equal(await page.evaluate(() => studio.weather().Kind), 1);
+    assert.ok(await page.$eval('#weather-fields [data-field="Angle"]', (field) => field.hidden), 'no slant for snow');
+    await page.select('#weather-fields [data-field="Kind"] select', '2');
+    const angle = await page.$('#weather-fields [data-field="Angle"] input[type=number]');
+    await angle.click({ clickCount: 3 });
+    await angle.type('60');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.evaluate(() => { const w = studio.weather(); return [w.Kind, w.Angle]; }), [2, 60]);
+
+    if (!(await page.evaluate(() => studio.sounds()[0].FileName))) {
+      await page.evaluate(() => document.querySelector('#sound-rows button').click());
+      await upload('#sound-input', fixture('chime.wav'));
+      await page.waitForFunction(() => studio.sounds()[0].FileName === 'chime.wav');
+    }
+    await page.select('#sound-rows [data-slot="0"] select', 'RandomInterval');
+    await page.waitForFunction(() => studio.sounds()[0].PlayMode === 'RandomInterval');
+    const bounds = await page.$$('#sound-rows [data-slot="0"] input[type=number]');
+    await bounds[0].click({ clickCount: 3 });
+    await bounds[0].type('5');
+    await bounds[1].click({ clickCount: 3 });
+    await bounds[1].type('12');
+    await page.keyboard.press('Tab');
+    await page.waitForFunction(() => studio.sounds()[0].IntervalMax === 12);
+    assert.equal(await page.evaluate(() => studio.sounds()[0].IntervalMin), 5);
+    await page.screenshot({ path: join(scratch.dir, 'studio-weather-sounds.png'), fullPage: true });
   });
 
   test('undo and redo go back and forth over more than fifty steps', async () => {

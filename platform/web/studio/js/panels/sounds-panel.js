@@ -16,6 +16,8 @@ export class SoundsPanel {
     this.input.addEventListener('change', () => this.takeChosenFile());
     document.getElementById('sounds-play').addEventListener('click', () => this.togglePlaying());
     session.addEventListener('change', (event) => {
+      // A row's own mode and interval edits keep the row (and the focus) as it is.
+      if (event.detail === 'sound' && this.editingRow) return;
       if (event.detail === 'scene' || event.detail === 'sound') this.refresh();
       if (event.detail === 'scene') this.stop();
     });
@@ -87,10 +89,14 @@ export class SoundsPanel {
     mode.value = String(slot.PlayMode);
     const min = numberBox(slot.IntervalMin, 'seconds');
     const max = numberBox(slot.IntervalMax, 'seconds');
-    const minLabel = labelled(slot.PlayMode === 'RandomInterval' ? 'between' : 'every', min);
+    const minLabel = labelled('', min);
     const maxLabel = labelled('and', max);
-    minLabel.hidden = !['FixedInterval', 'RandomInterval'].includes(slot.PlayMode);
-    maxLabel.hidden = slot.PlayMode !== 'RandomInterval';
+    const showIntervals = (playMode) => {
+      minLabel.firstChild.textContent = playMode === 'RandomInterval' ? 'between ' : 'every ';
+      minLabel.hidden = !['FixedInterval', 'RandomInterval'].includes(playMode);
+      maxLabel.hidden = playMode !== 'RandomInterval';
+    };
+    showIntervals(slot.PlayMode);
     const apply = () => {
       const record = { PlayMode: mode.value === '3' ? 3 : mode.value,
         IntervalMin: Number(min.value), IntervalMax: Number(max.value) };
@@ -98,7 +104,13 @@ export class SoundsPanel {
         if (record.PlayMode === 'RandomInterval' && record.IntervalMax <= record.IntervalMin) {
           throw new Error('The second bound must be larger than the first');
         }
-        this.session.setSound(index, record, null);
+        this.editingRow = true;
+        try {
+          this.session.setSound(index, record, null);
+        } finally {
+          this.editingRow = false;
+        }
+        showIntervals(record.PlayMode);
       } catch (error) {
         showError(error, `Sound ${index + 1}`);
         this.refresh();
