@@ -405,6 +405,59 @@ describe('the studio page', { timeout: 600000 }, () => {
     await page.screenshot({ path: join(scratch.dir, 'studio-weather-sounds.png'), fullPage: true });
   });
 
+  test('the preview takes each size, pauses and steps one frame at a time', async () => {
+    await page.evaluate(() => studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]));
+    const sizes = [
+      { size: 'picture', stretch: false, expected: [320, 240] },
+      { size: '243x180', stretch: true, expected: [243, 180] },
+      { size: '1920x1080', stretch: true, expected: [1920, 1080] },
+      { size: '3840x2160', stretch: false, expected: [3840, 2160] },
+    ];
+    for (const { size, stretch, expected } of sizes) {
+      await page.evaluate((value, on) => {
+        studio.preview.setSize(value);
+        const box = document.getElementById('preview-stretch');
+        if (box.checked !== on) box.click();
+      }, size, stretch);
+      await page.waitForFunction((w, h) => {
+        const canvas = document.getElementById('preview-canvas');
+        return canvas.width === w && canvas.height === h;
+      }, {}, ...expected);
+    }
+    await page.evaluate(() => { studio.preview.setSize('picture'); });
+    await page.click('#preview-pause');
+    const grab = () => page.evaluate(() => {
+      const canvas = document.getElementById('preview-canvas');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return data.reduce((hash, v) => Math.imul(hash ^ v, 16777619), 2166136261) >>> 0;
+    });
+    const paused = await grab();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await grab(), paused, 'a paused preview stands still');
+    await page.click('#preview-step');
+    const stepped = await grab();
+    assert.notEqual(stepped, paused, 'a step draws the next frame');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.equal(await grab(), stepped);
+    await page.click('#preview-pause');
+    assert.equal(await page.evaluate(() => studio.preview.paused), false);
+  });
+
+  test('a file dropped on the page opens', async () => {
+    const png = readFileSync(fixture('lake.png')).toString('base64');
+    await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
+      const area = document.getElementById('canvas-area');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        area.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }
+    }, png);
+    await page.waitForFunction(() => document.getElementById('scene-name').textContent.startsWith('dropped.png'));
+    assert.ok(await page.$eval('#drop-overlay', (overlay) => overlay.hidden), 'the drop hint goes away');
+  });
+
   test('undo and redo go back and forth over more than fifty steps', async () => {
     const result = await page.evaluate(() => {
       studio.setMask(new Uint8Array(studio.width * studio.height));
