@@ -125,7 +125,11 @@ int Run(TArguments& arguments) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+  // A browser keeps up to six connections to a host open between requests,
+  // each holding a thread of the pool: with fewer threads, a page's later
+  // files would wait for a kept connection to time out.
+  server.new_task_queue = [] { return new httplib::ThreadPool(12); };
+  server.set_keep_alive_timeout(2);
   server.set_payload_max_length(64 * 1024);
   server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {
     Answer(options.Files, request, response);
