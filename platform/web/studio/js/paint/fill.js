@@ -15,20 +15,27 @@ export function fillSimilar(mask, picture, width, height, x, y, tolerance, code)
     return Math.abs(picture[p] - r0) <= tolerance && Math.abs(picture[p + 1] - g0) <= tolerance &&
       Math.abs(picture[p + 2] - b0) <= tolerance;
   };
-  const stack = [y * width + x];
+  // Each pixel is pushed at most once (it is marked when pushed), so a
+  // stack of one slot per pixel never overflows and nothing grows.
+  const stack = new Int32Array(width * height);
+  let top = 0;
+  const visit = (n) => {
+    if (seen[n]) return;
+    seen[n] = 1;
+    if (similar(n)) stack[top++] = n;
+  };
+  stack[top++] = y * width + x;
   seen[y * width + x] = 1;
   let filled = 0;
-  while (stack.length) {
-    const i = stack.pop();
+  while (top > 0) {
+    const i = stack[--top];
     mask[i] = code;
     filled++;
     const px = i % width;
-    const neighbours = [px > 0 ? i - 1 : -1, px < width - 1 ? i + 1 : -1, i - width, i + width];
-    for (const n of neighbours) {
-      if (n < 0 || n >= width * height || seen[n]) continue;
-      seen[n] = 1;
-      if (similar(n)) stack.push(n);
-    }
+    if (px > 0) visit(i - 1);
+    if (px < width - 1) visit(i + 1);
+    if (i >= width) visit(i - width);
+    if (i + width < width * height) visit(i + width);
   }
   return filled;
 }
