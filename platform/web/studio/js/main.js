@@ -3,7 +3,8 @@
 
 import { loadEngine } from './engine.js';
 import { Session } from './session.js';
-import { Studio } from './studio.js';
+import { Studio, fetchStartFile } from './studio.js';
+import { findServerInfo } from './exports.js';
 import { createScriptingObject } from './scripting.js';
 import { initMessages, showError } from './messages.js';
 import { PaintPanel } from './panels/paint-panel.js';
@@ -18,6 +19,10 @@ import { RecoveryPanel } from './panels/recovery-panel.js';
 
 async function start() {
   initMessages();
+  // The server's answers and the start file come while the engine compiles.
+  const serverInfo = findServerInfo();
+  const startBytes = fetchStartFile(serverInfo);
+  startBytes.catch(() => {}); // reported when it is opened
   const engine = await loadEngine();
   const session = new Session(engine);
   const panels = {
@@ -29,7 +34,7 @@ async function start() {
     preview: new PreviewPanel(session),
     recovery: new RecoveryPanel(session),
   };
-  const studio = new Studio(session, panels);
+  const studio = new Studio(session, panels, serverInfo);
   panels.open = new OpenPanel(studio);
   panels.export = new ExportPanel(studio);
   bindHistory(session);
@@ -39,7 +44,7 @@ async function start() {
   });
   window.studio = createScriptingObject(studio, panels);
   try {
-    await studio.openStartFile();
+    await studio.openStartFile(startBytes);
   } catch (error) {
     showError(error, 'The scene the studio was started on cannot be opened');
   }

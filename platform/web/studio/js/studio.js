@@ -9,11 +9,12 @@ import { baseName, download, findServerInfo, programBytes, recordVideo } from '.
 export const EXPORT_KINDS = ['project', 'scr', 'linux', 'json', 'mask', 'picture', 'video'];
 
 export class Studio {
-  constructor(session, panels) {
+  // serverInfo: the promise of findServerInfo(), started early by the caller.
+  constructor(session, panels, serverInfo = findServerInfo()) {
     this.session = session;
     this.panels = panels;
     this.engines = { scr: null, linux: null, served: false, hints: {}, start: null };
-    this.enginesReady = findServerInfo().then((info) => { this.engines = info; return info; });
+    this.enginesReady = serverInfo.then((info) => { this.engines = info; return info; });
   }
 
   get scene() {
@@ -29,13 +30,12 @@ export class Studio {
     return { width: this.session.width, height: this.session.height };
   }
 
-  // The file the studio's server was started on, if any.
-  async openStartFile() {
-    const { start } = await this.enginesReady;
+  // The file the studio's server was started on, if any; startBytes is
+  // the promise of its bytes when the caller has already asked for them.
+  async openStartFile(startBytes = fetchStartFile(this.enginesReady)) {
+    const start = await startBytes;
     if (!start) return false;
-    const response = await fetch(start.url);
-    if (!response.ok) throw new Error(`The server did not give ${start.name}: ${response.status}`);
-    await this.open(new Uint8Array(await response.arrayBuffer()), start.name);
+    await this.open(start.bytes, start.name);
     return true;
   }
 
@@ -71,4 +71,13 @@ export class Studio {
     download(bytes, names[kind] || `${base}.${kind}`);
     if (kind === 'project' || kind === 'scr' || kind === 'linux') this.session.dirty = false;
   }
+}
+
+// The start file's { name, bytes }, or null when the server has none.
+export async function fetchStartFile(serverInfo) {
+  const { start } = await serverInfo;
+  if (!start) return null;
+  const response = await fetch(start.url);
+  if (!response.ok) throw new Error(`The server did not give ${start.name}: ${response.status} ${response.statusText}`);
+  return { name: start.name, bytes: new Uint8Array(await response.arrayBuffer()) };
 }
