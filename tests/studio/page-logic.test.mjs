@@ -168,3 +168,14 @@ test('description lines past 251 pixels or below the 54-pixel box are marked', (
     [[false, false], [true, false], [false, false], [false, false], [false, true]]);
   assert.equal(fitDescription('a\r\nb\rc', measure).length, 3);
 });
+
+test('the page preloads every one of its modules, so they load at once rather than level by level', async () => {
+  const { readFileSync, readdirSync } = await import('node:fs');
+  const root = new URL('../../platform/web/studio/', import.meta.url);
+  const html = readFileSync(new URL('index.html', root), 'utf8');
+  const preloaded = new Set([...html.matchAll(/<link rel="modulepreload" href="([^"]+)">/g)].map((m) => m[1]));
+  const modules = readdirSync(new URL('js/', root), { recursive: true })
+    .filter((name) => name.endsWith('.js')).map((name) => `js/${name}`);
+  const missing = modules.filter((name) => !preloaded.has(name));
+  assert.deepEqual(missing, [], 'add these to the modulepreload links of index.html');
+});
