@@ -10,6 +10,14 @@ import { REGION_COLORS, regionName, swatch } from '../regions.js';
 
 const CLOSE_DISTANCE = 10; // screen pixels from the first corner that close a polygon
 
+const TOOL_HINTS = {
+  brush: 'Drag to paint. Scroll to zoom; drag with the middle button to move.',
+  eraser: 'Drag to turn water back into land.',
+  fill: 'Click to fill the area of similar colour (see Fill tolerance).',
+  polygon: 'Click the corners; click the first corner again, double-click or press Enter to fill. Esc cancels.',
+  pan: 'Drag to move the picture. Scroll to zoom.',
+};
+
 export class PaintPanel {
   constructor(session) {
     this.session = session;
@@ -74,6 +82,7 @@ export class PaintPanel {
       button.classList.toggle('active', button.dataset.tool === tool);
     }
     this.area.className = `canvas-area tool-${tool}`;
+    if (this.session.scene) document.getElementById('canvas-hint').textContent = TOOL_HINTS[tool];
   }
 
   onChange(what) {
@@ -94,6 +103,7 @@ export class PaintPanel {
     this.maskImage = new ImageData(width, height);
     document.getElementById('drop-hint').hidden = true;
     this.stage.hidden = false;
+    document.getElementById('canvas-hint').textContent = TOOL_HINTS[this.tool];
     this.cancelPolygon();
     this.drawMask();
     this.fit();
@@ -128,6 +138,8 @@ export class PaintPanel {
   applyView() {
     const { scale, x, y } = this.view;
     this.stage.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+    // Zoomed in, every picture pixel shows as a square, so painting is exact.
+    this.stage.classList.toggle('pixels', scale >= 2);
     document.getElementById('zoom-value').textContent = `${Math.round(scale * 100)}%`;
     this.drawPolygon();
   }
@@ -169,6 +181,7 @@ export class PaintPanel {
     this.area.addEventListener('pointermove', (event) => this.pointerMove(event));
     this.area.addEventListener('pointerup', (event) => this.pointerUp(event));
     this.area.addEventListener('pointercancel', (event) => this.pointerUp(event));
+    this.area.addEventListener('pointerleave', () => this.brushOutline?.setAttribute('visibility', 'hidden'));
     this.area.addEventListener('dblclick', () => this.tool === 'polygon' && this.closePolygon());
     this.area.addEventListener('wheel', (event) => {
       if (!this.session.scene) return;
@@ -202,6 +215,7 @@ export class PaintPanel {
   }
 
   pointerMove(event) {
+    if (this.session.scene) this.showCursor(event);
     if (!this.drag) return;
     if (this.drag.kind === 'pan') {
       this.view.x = this.drag.x + event.clientX - this.drag.sx;
@@ -230,6 +244,21 @@ export class PaintPanel {
     this.area.classList.remove('panning');
     if (this.area.hasPointerCapture(event.pointerId)) this.area.releasePointerCapture(event.pointerId);
     if (drag.kind === 'stroke') this.session.endStroke(drag.before);
+  }
+
+  // The brush's outline under the pointer, and where the pointer is.
+  showCursor(event) {
+    const [x, y] = this.toPicture(event);
+    const inside = x >= 0 && y >= 0 && x < this.session.width && y < this.session.height;
+    document.getElementById('canvas-hint').textContent = inside
+      ? `${Math.floor(x)}, ${Math.floor(y)} · ${TOOL_HINTS[this.tool]}` : TOOL_HINTS[this.tool];
+    if (!this.brushOutline) return;
+    const round = this.tool === 'brush' || this.tool === 'eraser';
+    this.brushOutline.setAttribute('visibility', round && inside ? 'visible' : 'hidden');
+    this.brushOutline.setAttribute('cx', x);
+    this.brushOutline.setAttribute('cy', y);
+    this.brushOutline.setAttribute('r', this.brushRadius);
+    this.brushOutline.setAttribute('stroke-width', String(1.5 / this.view.scale));
   }
 
   // --- the other tools, also used by the scripting object ---
@@ -274,9 +303,15 @@ export class PaintPanel {
   drawPolygon() {
     const layer = this.polygonLayer;
     if (!layer) return;
-    layer.replaceChildren();
-    if (!this.polygon.length) return;
     const ns = 'http://www.w3.org/2000/svg';
+    if (!this.brushOutline) {
+      this.brushOutline = document.createElementNS(ns, 'circle');
+      this.brushOutline.setAttribute('fill', 'none');
+      this.brushOutline.setAttribute('stroke', '#fff');
+      this.brushOutline.setAttribute('visibility', 'hidden');
+    }
+    layer.replaceChildren(this.brushOutline);
+    if (!this.polygon.length) return;
     const line = document.createElementNS(ns, 'polyline');
     line.setAttribute('points', this.polygon.map((p) => p.join(',')).join(' '));
     line.setAttribute('fill', 'rgba(255,255,255,0.15)');
