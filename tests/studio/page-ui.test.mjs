@@ -218,6 +218,11 @@ describe('the studio page', { timeout: 600000 }, () => {
   });
 
   test('the work is offered back after a reload', async () => {
+    if (!(await page.evaluate(() => studio.sounds()[0].FileName))) {
+      await page.evaluate(() => document.querySelector('#sound-rows button').click());
+      await upload('#sound-input', fixture('chime.wav'));
+      await page.waitForFunction(() => studio.sounds()[0].FileName === 'chime.wav');
+    }
     await page.evaluate(async () => {
       studio.setMask(new Uint8Array(studio.width * studio.height));
       studio.paintPolygon(3, [[0, 120], [160, 120], [160, 240], [0, 240]]);
@@ -229,7 +234,12 @@ describe('the studio page', { timeout: 600000 }, () => {
     });
     const before = await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title }));
     const mask = await maskDigest();
+    const dialogs = [];
+    const noteDialog = (dialog) => dialogs.push(dialog.type());
+    page.on('dialog', noteDialog);
     await page.reload({ waitUntil: 'load' });
+    page.off('dialog', noteDialog);
+    assert.deepEqual(dialogs, ['beforeunload'], 'leaving with changes not exported asks first');
     await page.waitForFunction(() => window.studio);
     const restore = await page.waitForSelector('#message-actions button');
     assert.equal(await restore.evaluate((b) => b.textContent), 'Bring it back');
