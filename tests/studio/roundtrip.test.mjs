@@ -14,6 +14,10 @@ import {
   scratchDir, paths,
 } from './harness.mjs';
 
+// Wine and a virtual display for running the exported .scr.
+const hasWine = ['wine', 'Xvfb', 'xdotool', 'xwd', 'convert'].every((program) =>
+  process.env.PATH.split(':').some((dir) => existsSync(join(dir, program))));
+
 let server;
 let browser;
 let page;
@@ -118,11 +122,15 @@ describe('round trips', () => {
     assert.match(stdout.toString(), /frame/i);
   });
 
-  test('the exported .scr carries the scene', { skip: !paths.scrEngine && 'no Windows engine' }, async () => {
+  test('the exported .scr carries the scene and runs under Wine', { skip: !paths.scrEngine && 'no Windows engine' }, async () => {
     await openInStudio(page, readFileSync(demo('demo-rain.qxp')), 'demo-rain.qxp');
     const scr = save('Lake.scr', await exportFromStudio(page, 'scr'));
     const info = JSON.parse(await qxscene('info', scr, '--json'));
     assert.equal(info.Weather.Kind, 2);
+    if (hasWine) {
+      const { stdout } = await run(join(paths.repo, 'tests/studio/run-exported-scr'), [scr], { timeout: 300000 });
+      assert.match(stdout.toString(), /showed its scene/);
+    }
     await openInStudio(page, readFileSync(scr), 'Lake.scr');
     const again = save('again-scr.qxp', await exportFromStudio(page, 'project'));
     assert.deepEqual(await loadedScene(again), await loadedScene(demo('demo-rain.qxp')));
