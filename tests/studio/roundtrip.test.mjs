@@ -214,6 +214,31 @@ describe('bad input', () => {
     assert.ok(result.same);
   });
 
+  test('scenes and renderers give their memory back', async () => {
+    await bytesToPage(page, '__demo', readFileSync(demo('demo-snow.qxp')));
+    const heap = await page.evaluate(async () => {
+      const { loadEngine } = await import('/js/engine.js');
+      const engine = await loadEngine();
+      const size = () => engine.module.HEAP8.buffer.byteLength;
+      const cycle = () => {
+        const scene = engine.openFile(window.__demo, 'demo-snow.qxp');
+        const renderer = scene.renderer({ width: 1920, height: 1080, stretch: true, seed: 1 });
+        renderer.next();
+        renderer.dispose();
+        try {
+          scene.setWave(0, { Period: 0 });
+        } catch { /* refused, as it should be */ }
+        scene.exportProject();
+        scene.dispose();
+      };
+      for (let i = 0; i < 3; ++i) cycle();
+      const settled = size();
+      for (let i = 0; i < 20; ++i) cycle();
+      return { settled, after: size() };
+    });
+    assert.equal(heap.after, heap.settled, 'the heap stops growing once it holds one cycle');
+  });
+
   test('the server refuses every path outside its folder', async () => {
     const paths = ['/../../etc/passwd', '/%2e%2e/%2e%2e/etc/passwd', '/js/..%2f..%2f..%2fetc/passwd', '//etc/passwd',
       '/..%5c..%5cetc/passwd', '/%252e%252e/etc/passwd'];

@@ -10,6 +10,9 @@
  * Errors: every call that can fail throws an `Error` whose message is the
  * engine's own text, and leaves the scene exactly as it was before the call.
  *
+ * Memory: scenes and renderers hold engine memory; dispose() gives it back
+ * at once (a forgotten one is freed when the garbage collector takes it).
+ *
  *   import { loadEngine } from './engine.js';
  *   const engine = await loadEngine();          // fetches ../engine/quellmoor-studio.{js,wasm}
  *
@@ -75,6 +78,12 @@ const kWaveFields = ['Amplitude', 'WaveCount', 'PhaseStep', 'Direction', 'Horizo
 const kWeatherFields = ['Kind', 'Count', 'SpeedIndex', 'Angle', 'DropLength'];
 
 let enginePromise = null;
+
+// A scene or renderer the page forgets without dispose() still gives its
+// engine memory back once the garbage collector takes the wrapper.
+const forgotten = new FinalizationRegistry((native) => {
+  if (!native.isDeleted()) native.delete();
+});
 
 /**
  * Loads the WebAssembly engine once per page.
@@ -162,6 +171,7 @@ class Scene {
   constructor(module, native) {
     this.module = module;
     this.native = native;
+    forgotten.register(this, native, this);
   }
 
   get live() {
@@ -287,7 +297,10 @@ class Scene {
   }
 
   dispose() {
-    if (this.native) this.native.delete();
+    if (this.native) {
+      forgotten.unregister(this);
+      this.native.delete();
+    }
     this.native = null;
   }
 }
@@ -295,6 +308,7 @@ class Scene {
 class Renderer {
   constructor(native) {
     this.native = native;
+    forgotten.register(this, native, this);
   }
 
   get frame() { return this.native.frame(); }
@@ -306,7 +320,10 @@ class Renderer {
   }
 
   dispose() {
-    if (this.native) this.native.delete();
+    if (this.native) {
+      forgotten.unregister(this);
+      this.native.delete();
+    }
     this.native = null;
   }
 }
