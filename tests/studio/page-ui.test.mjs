@@ -468,6 +468,51 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.ok(await page.$eval('#drop-overlay', (overlay) => overlay.hidden), 'the drop hint goes away');
   });
 
+  test('a still wave of an unused region is kept over a reload, and painting the region gives it a moving wave', async () => {
+    // A project whose region 4 has a wave of Period 0, which the file allows and the saver leaves still.
+    await page.evaluate(() => {
+      studio.setMask(new Uint8Array(studio.width * studio.height));
+      studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]);
+    });
+    const project = await bytesFromPage(page, () => studio.export('project'));
+    const wave = await page.evaluate(() => studio.waves()[3]);
+    const record = Buffer.alloc(32);
+    ['Amplitude', 'WaveCount', 'PhaseStep', 'Direction'].forEach((field, i) => record.writeInt32LE(wave[field], 4 * i));
+    record.writeUInt8(wave.Horizontal, 16); record.writeUInt8(wave.Vertical, 17); record.writeUInt8(wave.Perspective, 18);
+    record.writeInt32LE(wave.Period, 20); record.writeInt32LE(wave.Jitter, 24);
+    const at = project.lastIndexOf(record);
+    assert.ok(at > 0, 'the record is in the project file');
+    project.writeInt32LE(0, at + 20);
+    const file = join(scratch.dir, 'still-region.qxp');
+    writeFileSync(file, project);
+    await upload('#open-input', file);
+    await page.waitForFunction(() => document.getElementById('scene-name').textContent.startsWith('still-region.qxp'));
+    assert.equal(await page.evaluate(() => studio.waves()[3].Period), 0);
+
+    await page.evaluate(async () => {
+      studio.paintPolygon(2, [[0, 0], [50, 0], [50, 50]]);
+      await studio.keepNow();
+    });
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.studio);
+    await (await page.waitForSelector('#message-actions button')).click();
+    await page.waitForFunction(() => studio.width === 320);
+    assert.equal(await page.evaluate(() => studio.waves()[3].Period), 0, 'brought back as it was');
+
+    await page.evaluate(() => studio.paintPolygon(4, [[200, 0], [300, 0], [300, 60]]));
+    const painted = await page.evaluate(() => studio.waves()[3]);
+    assert.notEqual(painted.Period, 0, 'the newly painted region moves');
+    const moved = await page.evaluate(async () => {
+      const one = await studio.renderFrame({ frames: 1, seed: 1 });
+      const two = await studio.renderFrame({ frames: 3, seed: 1 });
+      const mask = studio.mask();
+      let changed = 0;
+      for (let i = 0; i < mask.length; i++) if (mask[i] === 4 && one.pixels[4 * i + 2] !== two.pixels[4 * i + 2]) changed++;
+      return changed;
+    });
+    assert.ok(moved > 0, `region 4 moves: ${moved} pixels`);
+  });
+
   test('undo and redo go back and forth over more than fifty steps', async () => {
     const result = await page.evaluate(() => {
       studio.setMask(new Uint8Array(studio.width * studio.height));

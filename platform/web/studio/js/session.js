@@ -116,41 +116,29 @@ export class Session extends EventTarget {
     this.announce('text');
   }
 
-  // What the browser's storage keeps of the work in progress.
+  // What the browser's storage keeps of the work in progress: the project
+  // file (picture bytes, mask, records and texts exactly as the engine
+  // holds them, a still record of an unused region too) and the sounds'
+  // WAV bytes, which a project file names but does not hold.
   snapshot() {
     const scene = this.scene;
-    const sounds = scene.sounds().map((slot, i) => ({ ...slot, wav: slot.hasWav ? scene.soundWav(i) : null }));
-    return {
-      name: this.name,
-      pictureJpeg: this.pictureJpeg,
-      mask: this.mask.slice(),
-      waves: scene.waves(),
-      weather: scene.weather(),
-      sounds,
-      title: scene.title,
-      description: scene.description,
-      savedAt: Date.now(),
-    };
+    const sounds = scene.sounds().map((slot, i) => (slot.hasWav ? scene.soundWav(i) : null));
+    return { name: this.name, title: scene.title, project: scene.exportProject(), sounds, savedAt: Date.now() };
   }
 
-  // Rebuilds a scene from a snapshot; throws (changing nothing) if the
+  // Rebuilds the scene from a snapshot; throws (changing nothing) if the
   // engine refuses any part of it.
   restore(work) {
-    const scene = this.engine.newScene(work.pictureJpeg);
+    const scene = this.engine.openFile(work.project, work.name);
     try {
-      scene.setMask(work.mask);
-      work.waves.forEach((wave, i) => scene.setWave(i, wave));
-      scene.setWeather(work.weather);
-      work.sounds.forEach((slot, i) => {
-        if (slot.FileName) scene.setSound(i, slot, slot.wav);
+      work.sounds.forEach((wav, i) => {
+        if (wav) scene.setSound(i, {}, wav);
       });
-      scene.title = work.title;
-      scene.description = work.description;
     } catch (error) {
       scene.dispose();
       throw error;
     }
-    this.adopt(scene, work.pictureJpeg, work.name);
+    this.adopt(scene, scene.pictureJpeg(), work.name);
     this.dirty = true;
   }
 }

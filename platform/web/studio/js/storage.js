@@ -1,7 +1,7 @@
-// Work in progress in the browser's IndexedDB: the picture's JPEG bytes, the
-// region mask, the records, the texts and the sounds' bytes, under one key.
-// Saved after every change (debounced by the caller) and offered back on the
-// next visit.
+// Work in progress in the browser's IndexedDB, under one key: the scene as
+// its project file (picture bytes, region mask, records, texts) and the
+// sounds' bytes. Saved after every change (debounced by the caller) and
+// offered back on the next visit.
 
 const DB_NAME = 'quellmoor-studio';
 const STORE = 'work';
