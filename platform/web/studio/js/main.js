@@ -39,6 +39,7 @@ async function start() {
   panels.export = new ExportPanel(studio);
   bindHistory(session);
   session.addEventListener('change', () => {
+    document.body.classList.toggle('no-scene', !session.scene);
     document.getElementById('scene-name').textContent =
       session.scene ? `${session.name} · ${session.width} x ${session.height}${session.dirty ? ' · not exported yet' : ''}` : '';
   });
