@@ -101,9 +101,6 @@ export class SoundsPanel {
       const record = { PlayMode: mode.value === '3' ? 3 : mode.value,
         IntervalMin: Number(min.value), IntervalMax: Number(max.value) };
       try {
-        if (record.PlayMode === 'RandomInterval' && record.IntervalMax <= record.IntervalMin) {
-          throw new Error('The second bound must be larger than the first');
-        }
         this.editingRow = true;
         try {
           this.session.setSound(index, record, null);
@@ -177,9 +174,14 @@ class ScenePlayer {
     }
   }
 
+  // As the saver waits: a fixed interval, or whole seconds from the lower
+  // bound up to (not including) the upper one, in either order; equal
+  // bounds are a fixed interval.
   repeat(slot) {
-    const seconds = slot.PlayMode === 'FixedInterval' ? slot.IntervalMin
-      : slot.IntervalMin + Math.random() * Math.max(0, slot.IntervalMax - slot.IntervalMin);
+    const low = Math.min(slot.IntervalMin, slot.IntervalMax);
+    const high = Math.max(slot.IntervalMin, slot.IntervalMax);
+    const seconds = slot.PlayMode === 'FixedInterval' || low === high ? slot.IntervalMin
+      : low + Math.floor(Math.random() * (high - low));
     const timer = setTimeout(() => {
       if (!this.playing) return;
       this.playOnce(slot.wav);
