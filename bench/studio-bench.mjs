@@ -13,7 +13,7 @@ import {
 } from '../tests/studio/harness.mjs';
 
 const scene = join(paths.scenes, 'demo-rain.qxp');
-const kFrames = 200;
+const kFrames = 400;
 const results = [];
 
 function report(name, value, unit, goal, met) {
@@ -31,7 +31,7 @@ async function nativeFrameMs(file) {
     return performance.now() - start;
   };
   const samples = [];
-  for (let i = 0; i < 5; ++i) samples.push(((await once(1 + kFrames)) - (await once(1))) / kFrames);
+  for (let i = 0; i < 7; ++i) samples.push(((await once(1 + kFrames)) - (await once(1))) / kFrames);
   return median(samples);
 }
 
@@ -49,7 +49,7 @@ async function pageFrameMs(page, file) {
     const renderer = studioScene.renderer({ width: 1920, height: 1080, stretch: true, seed: 7 });
     const samples = [];
     renderer.native.advance(5);
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 7; ++i) {
       const start = performance.now();
       renderer.native.advance(frames);
       samples.push((performance.now() - start) / frames);
@@ -57,7 +57,7 @@ async function pageFrameMs(page, file) {
     renderer.dispose();
     studioScene.dispose();
     samples.sort((a, b) => a - b);
-    return samples[2];
+    return samples[3];
   }, kFrames);
 }
 
