@@ -306,8 +306,8 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.equal(await codeAt(30, 70), 0, 'outside the polygon');
 
     // Fill from a pixel of the striped water, with the tolerance at its top: the whole water.
-    await page.click('[data-region="2"]');   // Water 3
-    await page.click('[data-tool="fill"]');
+    await page.keyboard.press('3');           // Water 3, by its key
+    await page.keyboard.press('f');           // and the fill tool by its key
     await setRange('tolerance', 255);
     await click(200, 200);
     assert.equal(await codeAt(5, 235), 3);

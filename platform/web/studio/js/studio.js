@@ -24,7 +24,8 @@ export class Studio {
 
   async open(bytes, name = 'file', options = {}) {
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    const quality = options.quality ?? Number(document.getElementById('jpeg-quality').value || 92);
+    const chosen = options.quality ?? Number(document.getElementById('jpeg-quality').value || 92);
+    const quality = Math.min(100, Math.max(1, Math.round(chosen) || 92));
     const opened = await openAnything(this.session.engine, data, name, { ...options, quality });
     this.session.adopt(opened.scene, opened.pictureJpeg, name);
     return { width: this.session.width, height: this.session.height };

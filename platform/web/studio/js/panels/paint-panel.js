@@ -10,6 +10,9 @@ import { REGION_COLORS, regionName, swatch } from '../regions.js';
 
 const CLOSE_DISTANCE = 10; // screen pixels from the first corner that close a polygon
 
+// One key per tool, as the buttons' titles say; 1 to 4 pick the region.
+const TOOL_KEYS = { b: 'brush', e: 'eraser', f: 'fill', p: 'polygon', m: 'pan' };
+
 const TOOL_HINTS = {
   brush: 'Drag to paint. Scroll to zoom; drag with the middle button to move.',
   eraser: 'Drag to turn water back into land.',
@@ -190,9 +193,12 @@ export class PaintPanel {
       this.zoomAt(event.deltaY < 0 ? 1.15 : 1 / 1.15, event.clientX - box.left, event.clientY - box.top);
     }, { passive: false });
     window.addEventListener('keydown', (event) => {
-      if (this.tool !== 'polygon' || isTyping(event)) return;
-      if (event.key === 'Escape') this.cancelPolygon();
-      if (event.key === 'Enter') this.closePolygon();
+      if (isTyping(event) || event.ctrlKey || event.metaKey || event.altKey) return;
+      if (this.tool === 'polygon' && event.key === 'Escape') return this.cancelPolygon();
+      if (this.tool === 'polygon' && event.key === 'Enter') return this.closePolygon();
+      const key = event.key.toLowerCase();
+      if (TOOL_KEYS[key]) this.selectTool(TOOL_KEYS[key]);
+      else if (key >= '1' && key <= '4') this.selectRegion(Number(key) - 1);
     });
   }
 
