@@ -6,7 +6,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStaticServer, startStudioServer } from './harness.mjs';
 
@@ -179,13 +179,18 @@ describe('the studio page', { timeout: 600000 }, () => {
       return new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg' })).arrayBuffer());
     });
     writeFileSync(join(scratch.dir, 'too-wide.jpg'), wide);
+    // Sparse: the page must refuse it by its size, before reading it.
+    writeFileSync(join(scratch.dir, 'huge.qxp'), '');
+    truncateSync(join(scratch.dir, 'huge.qxp'), 600 * 1024 * 1024);
 
     const rows = [
       { file: fixture('broken.jpg'), message: /broken\.jpg cannot be opened: \S/ },
       { file: join(scratch.dir, 'cut.qxp'), message: /cut\.qxp cannot be opened: \S/ },
       { file: join(scratch.dir, 'empty.scr'), message: /empty\.scr cannot be opened: \S/ },
       { file: join(scratch.dir, 'too-wide.jpg'), message: /16400 x 8 pixels; the saver takes at most 16384 pixels on a side/ },
+      { file: join(scratch.dir, 'huge.qxp'), message: /huge\.qxp is 600 MB; the studio opens files up to 512 MB/ },
       { file: fixture('not-a-sound.wav'), input: '#sound-input', message: /not-a-sound\.wav cannot be used as a sound: \S/ },
+      { file: join(scratch.dir, 'huge.qxp'), input: '#sound-input', message: /huge\.qxp is 600 MB; the studio opens files up to 256 MB/ },
     ];
     for (const row of rows) {
       await page.evaluate(() => document.getElementById('message-close').click());

@@ -5,6 +5,18 @@
 import { fileKind, jpegSize } from './file-kind.js';
 import { DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, limitProblem, pictureLimits } from './photo.js';
 
+// Files are read whole into memory; beyond these sizes they are refused
+// before a byte is read.
+export const MAX_FILE_BYTES = 512 * 1024 * 1024;
+export const MAX_SOUND_BYTES = 256 * 1024 * 1024;
+
+// null when a file of that many bytes may be read, else why not.
+export function fileSizeProblem(name, size, limit = MAX_FILE_BYTES) {
+  if (size <= limit) return null;
+  const mb = (bytes) => Math.round(bytes / (1024 * 1024));
+  return `${name} is ${mb(size)} MB; the studio opens files up to ${mb(limit)} MB`;
+}
+
 // Thrown for a photo beyond the engine's limits; the caller may offer to
 // open it again with scaleDown.
 export class PhotoTooLargeError extends Error {

@@ -2,6 +2,7 @@
 // the offer to scale down a photo beyond the engine's limits.
 
 import { hideMessage, showError, showMessage } from '../messages.js';
+import { fileSizeProblem } from '../open-file.js';
 
 export class OpenPanel {
   constructor(studio) {
@@ -41,7 +42,14 @@ export class OpenPanel {
   }
 
   async openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const problem = fileSizeProblem(file.name, file.size);
+    if (problem) return showMessage(problem);
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      return showError(error, `${file.name} cannot be read`);
+    }
     await this.openBytes(bytes, file.name);
   }
 

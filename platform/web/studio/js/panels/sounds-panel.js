@@ -2,7 +2,8 @@
 // playing in the page through WebAudio with the saver's modes: a loop, a
 // fixed interval, or a random interval between two bounds.
 
-import { showError } from '../messages.js';
+import { showError, showMessage } from '../messages.js';
+import { MAX_SOUND_BYTES, fileSizeProblem } from '../open-file.js';
 
 const MODES = [['Loop', 'Loop all the time'], ['FixedInterval', 'Every few seconds'],
   ['RandomInterval', 'At random intervals'], [3, 'Off']];
@@ -37,6 +38,8 @@ export class SoundsPanel {
     const file = this.input.files[0];
     this.input.value = '';
     if (!file) return;
+    const problem = fileSizeProblem(file.name, file.size, MAX_SOUND_BYTES);
+    if (problem) return showMessage(problem);
     try {
       this.addSound(this.pendingSlot, new Uint8Array(await file.arrayBuffer()), file.name);
     } catch (error) {
