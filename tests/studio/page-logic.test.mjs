@@ -115,6 +115,28 @@ test('a step that changes nothing is not recorded, and a new step drops the redo
   assert.equal(history.canRedo, false);
 });
 
+test('large painted areas cost the history little, and past its budget the oldest steps go', () => {
+  const width = 2000, height = 2000;
+  const history = new MaskHistory();
+  const mask = new Uint8Array(width * height);
+  for (let step = 0; step < 60; step++) {
+    const before = mask.slice();
+    mask.fill((step % 4) + 1);
+    history.record(before, mask, width);
+  }
+  assert.ok(history.byteSize < 64 * 1024, `${history.byteSize} bytes for 60 whole-picture fills`);
+
+  const small = new MaskHistory(100, 1000);
+  const noisy = new Uint8Array(400);
+  for (let step = 0; step < 10; step++) {
+    const before = noisy.slice();
+    noisy.forEach((_, i) => { noisy[i] = (i * 7 + step) % 5; });
+    small.record(before, noisy, 20);
+  }
+  assert.ok(small.undoSteps.length >= 1 && small.undoSteps.length < 10, `${small.undoSteps.length} steps kept`);
+  assert.ok(small.undo(noisy, 20), 'the newest step can always be undone');
+});
+
 test('the oldest steps go when the history is full', () => {
   const history = new MaskHistory(3);
   const mask = new Uint8Array(5);

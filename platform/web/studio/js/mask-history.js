@@ -1,14 +1,24 @@
 // Undo and redo of the region mask. Each step keeps only the rectangle a
-// stroke changed (its codes before and after), so a hundred steps on a large
-// photo cost little memory.
+// stroke changed, its codes before and after run-length coded, so a hundred
+// steps cost little memory even on a large photo; past a byte budget the
+// oldest steps go.
 
 export const HISTORY_DEPTH = 100;
+export const HISTORY_BUDGET_BYTES = 256 * 1024 * 1024;
 
 export class MaskHistory {
-  constructor(depth = HISTORY_DEPTH) {
+  constructor(depth = HISTORY_DEPTH, budget = HISTORY_BUDGET_BYTES) {
     this.depth = depth;
+    this.budget = budget;
     this.undoSteps = [];
     this.redoSteps = [];
+  }
+
+  // The bytes the steps hold.
+  get byteSize() {
+    let total = 0;
+    for (const step of [...this.undoSteps, ...this.redoSteps]) total += step.before.byteLength + step.after.byteLength;
+    return total;
   }
 
   clear() {
@@ -24,9 +34,10 @@ export class MaskHistory {
   record(before, after, width) {
     const box = changedBox(before, after, width);
     if (!box) return false;
-    this.undoSteps.push({ box, before: cut(before, width, box), after: cut(after, width, box) });
-    if (this.undoSteps.length > this.depth) this.undoSteps.shift();
+    this.undoSteps.push({ box, before: pack(cut(before, width, box)), after: pack(cut(after, width, box)) });
     this.redoSteps = [];
+    if (this.undoSteps.length > this.depth) this.undoSteps.shift();
+    while (this.undoSteps.length > 1 && this.byteSize > this.budget) this.undoSteps.shift();
     return true;
   }
 
@@ -37,7 +48,7 @@ export class MaskHistory {
   move(from, to, side, mask, width) {
     const step = from.pop();
     if (!step) return null;
-    paste(mask, width, step.box, step[side]);
+    paste(mask, width, step.box, unpack(step[side], step.box.w * step.box.h));
     to.push(step);
     return step.box;
   }
@@ -78,4 +89,28 @@ function paste(mask, width, box, codes) {
   for (let y = 0; y < box.h; y++) {
     mask.set(codes.subarray(y * box.w, (y + 1) * box.w), (box.y + y) * width + box.x);
   }
+}
+
+// Runs of equal codes as words of (length << 3 | code); codes are 0..4.
+function pack(codes) {
+  const runs = [];
+  for (let i = 0; i < codes.length;) {
+    const code = codes[i];
+    let end = i + 1;
+    while (end < codes.length && codes[end] === code && end - i < 0x1fffffff) end++;
+    runs.push(((end - i) << 3) | code);
+    i = end;
+  }
+  return Uint32Array.from(runs, (word) => word >>> 0);
+}
+
+function unpack(runs, length) {
+  const codes = new Uint8Array(length);
+  let at = 0;
+  for (const word of runs) {
+    const count = word >>> 3;
+    codes.fill(word & 7, at, at + count);
+    at += count;
+  }
+  return codes;
 }
