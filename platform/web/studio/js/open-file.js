@@ -41,6 +41,13 @@ export async function openAnything(engine, bytes, name, { quality = DEFAULT_JPEG
     const problem = size && limitProblem(size.width, size.height, limits);
     if (!problem) return photoScene(engine, bytes);
     if (!scaleDown) throw new PhotoTooLargeError(problem);
+    const fitted = fittedSize(size.width, size.height, limits);
+    const bitmap = await decodeImage(bytes, fitted);
+    try {
+      return photoScene(engine, await encodeJpeg(bitmap, fitted.width, fitted.height, quality));
+    } finally {
+      bitmap.close();
+    }
   }
   const bitmap = await decodeImage(bytes);
   try {

@@ -37,9 +37,12 @@ export function fittedSize(width, height, limits) {
   return { width: w, height: h };
 }
 
-export async function decodeImage(bytes) {
+// size: decode straight to that size, so a huge photo never lies in memory whole.
+export async function decodeImage(bytes, size = null) {
   try {
-    return await createImageBitmap(new Blob([bytes]));
+    const blob = new Blob([bytes]);
+    if (!size) return await createImageBitmap(blob);
+    return await createImageBitmap(blob, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: 'high' });
   } catch {
     throw new Error('The browser cannot read this file as a picture.');
   }
