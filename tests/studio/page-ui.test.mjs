@@ -136,8 +136,11 @@ describe('the studio page', { timeout: 600000 }, () => {
     });
     assert.ok(previewMoves, 'the preview animates');
 
+    assert.equal(await page.evaluate(() => studio.dirty), true);
     await page.click('[data-export="project"]');
     const project = readFileSync(await waitForDownload(scratch.dir, '.qxp'));
+    assert.equal(await page.evaluate(() => studio.dirty), false, 'exported: nothing to lose');
+    assert.doesNotMatch(await page.$eval('#scene-name', (name) => name.textContent), /not exported/);
     assert.equal(project.subarray(0, 8).toString('latin1'), 'QX060697');
     assert.deepEqual(project, await bytesFromPage(page, () => studio.export('project')));
 

@@ -2,7 +2,8 @@
 // and region mask, the undo history, and the sounds' bytes. Every change
 // goes through here, is handed to the engine (which may refuse it, leaving
 // everything as it was) and is announced with a 'change' event whose detail
-// names what changed: 'scene', 'mask', 'wave', 'weather', 'sound', 'text'.
+// names what changed: 'scene', 'mask', 'wave', 'weather', 'sound', 'text'
+// (or 'exported', when only the unsaved state did).
 
 import { MaskHistory } from './mask-history.js';
 
@@ -35,6 +36,12 @@ export class Session extends EventTarget {
     this.dirty = false;
     if (previous) previous.dispose();
     this.announce('scene');
+  }
+
+  // The scene has been taken away (as a project or program): nothing to lose.
+  markExported() {
+    this.dirty = false;
+    this.dispatchEvent(new CustomEvent('change', { detail: 'exported' }));
   }
 
   announce(what) {

@@ -70,7 +70,7 @@ export class Studio {
     const bytes = await this.exportBytes(kind, options);
     const names = { project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.webm` };
     download(bytes, names[kind] || `${base}.${kind}`);
-    if (kind === 'project' || kind === 'scr' || kind === 'linux') this.session.dirty = false;
+    if (kind === 'project' || kind === 'scr' || kind === 'linux') this.session.markExported();
   }
 }
 

@@ -28,7 +28,7 @@ export class PreviewPanel {
     this.proportional.addEventListener('change', () => this.invalidate());
     this.pauseButton.addEventListener('click', () => this.setPaused(!this.paused));
     this.stepButton.addEventListener('click', () => this.drawFrame());
-    session.addEventListener('change', () => this.invalidate());
+    session.addEventListener('change', (event) => event.detail !== 'exported' && this.invalidate());
   }
 
   // The screen size the preview renders for.
