@@ -86,19 +86,6 @@ class TNoSettings : public ISettingsStore {
   std::string Path() const override { return "none.ini"; }
 };
 
-// The NT family: every close is allowed at once.
-class TNtPlatform : public ICloseCheckPlatform {
- public:
-  int32_t PlatformId() override { return 2; }
-  TKey OpenCurrentUserKey(std::string_view) override { throw std::logic_error("not on NT"); }
-  TRegistryDword ReadDword(TKey, std::string_view) override { throw std::logic_error("not on NT"); }
-  void CloseKey(TKey) override {}
-  std::string SystemDirectory() override { return {}; }
-  TLibrary LoadLibrary(const std::string&) override { return nullptr; }
-  std::optional<bool> CallVerifyEntry(TLibrary, std::string_view) override { return true; }
-  void FreeLibrary(TLibrary) override {}
-  void ShowCursor(bool) override {}
-};
 
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
@@ -111,7 +98,7 @@ struct TBenchSaverSeams {
   TSilentMessageBox MessageBox;
   TNoSettings Settings;
   TNoWaveMixFactory Mixers;
-  TNtPlatform Platform;
+  TNoPasswordCheck Platform;  // every close is allowed at once
 };
 
 }  // namespace qx::bench

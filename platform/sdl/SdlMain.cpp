@@ -27,8 +27,10 @@
 #include "SdlTempDir.h"
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
+#include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
+#include "uVersion.h"
 
 namespace qx::sdl {
 
@@ -104,7 +106,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
     TSdlAudioOutput audio;
     TWaveMixFactory mixers(audio);
-    TNoPasswordClosePlatform closePlatform;
+    TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(SdlUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("quellmoor %s\n", qx::kVersion);
     return 0;
   }
   return RunSaver(options, startSeconds);

@@ -8,6 +8,7 @@
 
 #include "QxsceneRunner.h"
 #include "common/CaseName.h"
+#include "uVersion.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
@@ -63,6 +64,13 @@ TEST_P(QxsceneHelp, EverySubcommandDescribesItself) {
   EXPECT_TRUE(Contains(overview.Out, std::string("  ") + GetParam() + " ")) << overview.Out;
 }
 
+TEST_F(Qxscene, VersionIsTheProjectsOne) {
+  const TToolRun run = Run({"--version"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, std::string("qxscene ") + kVersion + "\n");
+  EXPECT_TRUE(Contains(Run({"--help"}).Out, "qxscene --version"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, QxsceneHelp,
                          ::testing::Values("build", "pack", "info", "extract", "render", "demo"), test::CaseName);
 
@@ -78,7 +86,7 @@ TEST_F(Qxscene, CommandLineMistakesExitWithTwoAndSayWhat) {
       {{"build", "a.json", "-o"}, "-o needs a value"},
       {{"info"}, "expected one FILE, got 0 arguments"},
       {{"info", "a", "b"}, "expected one FILE, got 2 arguments"},
-      {{"info", "a.qxp", "--colour"}, "unknown option --colour"},
+      {{"info", "a.qxp", "--colour"}, "unknown option \"--colour\""},
       {{"pack", "program"}, "expected PROGRAM and PROJECT.qxp"},
       {{"extract", "a"}, "expected FILE and DIR"},
   };
@@ -325,10 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBuildError{"MisspeltWaveField", With({{"Waves", {{{"Amplitde", 3}}}}}), "unknown field \"Amplitde\""},
         TBuildError{"MisspeltTopField", With({{"Wave", json::array()}}), "unknown field \"Wave\""},
         TBuildError{"FlagAsNumber", With({{"Waves", {{{"Vertical", 1}}}}}), "Waves[0].Vertical: 1 is not true or false"},
-        TBuildError{"WeatherKindThree", With({{"Weather", {{"Kind", 3}}}}), "Weather.Kind: 3 is outside 0..2"},
+        TBuildError{"WeatherKindThree", With({{"Weather", {{"Kind", 3}}}}), "Weather.Kind: 3 is out of range (0 to 2)"},
         TBuildError{"WeatherWithoutKind", With({{"Weather", {{"Count", 3}}}}), "\"Kind\" is missing"},
         TBuildError{"SpeedIndexBeyondTable", With({{"Weather", {{"Kind", 1}, {"SpeedIndex", 21}}}}),
-                    "Weather.SpeedIndex: 21 is outside 0..20"},
+                    "Weather.SpeedIndex: 21 is out of range (0 to 20)"},
         TBuildError{"NegativeCount", With({{"Weather", {{"Kind", 1}, {"Count", -1}}}}), "Weather.Count: -1"},
         TBuildError{"UnknownPlayMode", With({{"Sounds", {Sound("a.wav", "Sometimes", 0, 0)}}}),
                     "Sounds[0].PlayMode: \"Sometimes\" is not one of"},
@@ -336,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBuildError{"SoundNameTooLong", With({{"Sounds", {Sound(std::string(256, 'x'), "Loop", 0, 0)}}}),
                     "a name of 256 characters"},
         TBuildError{"AmplitudeBeyondInt32", With({{"Waves", {{{"Amplitude", 4294967296}}}}}),
-                    "Waves[0].Amplitude: 4294967296 is outside"},
-        TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is outside 1..100"},
+                    "Waves[0].Amplitude: 4294967296 is out of range"},
+        TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is out of range (1 to 100)"},
         TBuildError{"MissingMask", R"({"Picture": "picture.png"})", "\"Mask\" is missing"},
         TBuildError{"EmptyDescription", "", "scene.json: not valid JSON"},
         TBuildError{"PictureFromADevice", With({{"Picture", "/dev/zero"}}), "Cannot read /dev/zero: not a regular file"},
@@ -527,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Qxscene, InfoOnAMissingFileNamesIt) {
   const TToolRun run = Run({"info", "nothere.qxp"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(Contains(run.Err, "nothere.qxp: no such file")) << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "Cannot open nothere.qxp: No such file or directory")) << run.Err;
   const TToolRun device = Run({"info", "/dev/zero"});
   EXPECT_EQ(device.ExitCode, 1);
   EXPECT_TRUE(Contains(device.Err, "/dev/zero: not a regular file")) << device.Err;

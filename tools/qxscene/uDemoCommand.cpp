@@ -51,7 +51,7 @@ int Run(TArguments& arguments) {
   const std::filesystem::path dir = ExpectPositionals(arguments, 1, "one DIR")[0];
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) throw EQxError("cannot create " + dir.string() + ": " + error.message());
+  if (error) throw EQxError("Cannot create " + dir.string() + ": " + error.message());
   for (const TVariant& variant : kVariants) {
     const std::string file = (dir / variant.FileName).string();
     std::fprintf(stderr, "qxscene demo: painting %s\n", file.c_str());

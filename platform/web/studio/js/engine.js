@@ -101,14 +101,15 @@ export function loadEngine(options = {}) {
   return enginePromise;
 }
 
+// The module's script is asked for as soon as this file runs, so that it
+// arrives while the page is still setting itself up.
+const defaultModuleUrl = new URL('../engine/quellmoor-studio.js', import.meta.url).href;
+const defaultFactory = import(defaultModuleUrl).then((module) => module.default, () => null);
+
 async function createEngine({ moduleUrl } = {}) {
-  const url = moduleUrl ?? new URL('../engine/quellmoor-studio.js', import.meta.url).href;
-  let factory;
-  try {
-    factory = (await import(url)).default;
-  } catch (error) {
-    throw new Error(`The studio's engine is missing (${url}): build it with scripts/build-wasm`);
-  }
+  const url = moduleUrl ?? defaultModuleUrl;
+  const factory = moduleUrl ? await import(url).then((module) => module.default, () => null) : await defaultFactory;
+  if (!factory) throw new Error(`The studio's engine is missing (${url}): build it with scripts/build-wasm`);
   const module = await factory();
   return new Engine(module);
 }
