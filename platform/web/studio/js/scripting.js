@@ -80,7 +80,7 @@ export function createScriptingObject(studio, panels) {
       play: () => panels.preview.setPaused(false),
       step: () => panels.preview.drawFrame(),
       medianInterval: () => panels.preview.medianInterval(),
-      resetTiming() { panels.preview.intervals = []; panels.preview.lastFrameAt = undefined; },
+      resetTiming: () => panels.preview.resetTiming(),
       setSize(value) {
         const select = document.getElementById('preview-size');
         select.value = value;

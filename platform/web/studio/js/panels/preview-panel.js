@@ -103,6 +103,12 @@ export class PreviewPanel {
   }
 
   medianInterval() { return medianInterval(this.intervals); }
+
+  // Forgets the intervals so far, for a fresh measurement.
+  resetTiming() {
+    this.intervals = [];
+    this.lastFrameAt = undefined;
+  }
 }
 
 export function medianInterval(intervals) {
