@@ -5,8 +5,8 @@ namespace qx {
 namespace {
 
 std::string Outside(const char* field, int64_t value, int64_t min, int64_t max) {
-  return std::string(field) + ": " + std::to_string(value) + " is outside " + std::to_string(min) + ".." +
-         std::to_string(max);
+  return std::string(field) + ": " + std::to_string(value) + " is out of range (" + std::to_string(min) + " to " +
+         std::to_string(max) + ")";
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ std::string WaveRecordFault(const TWaveParam& wave) {
 }
 
 std::string WeatherRecordFault(const TWeatherParam& weather) {
-  if (weather.Kind < 0 || weather.Kind > 2) return Outside("Kind", weather.Kind, 0, 2) + " (0 none, 1 snow, 2 rain)";
+  if (weather.Kind < 0 || weather.Kind > 2) return Outside("Kind", weather.Kind, 0, 2) + ": 0 none, 1 snow, 2 rain";
   if (weather.Count < 0 || weather.Count > kMaxWeatherCount) return Outside("Count", weather.Count, 0, kMaxWeatherCount);
   const int32_t lastSpeed = static_cast<int32_t>(SpeedTable.size()) - 1;
   if (weather.SpeedIndex < 0 || weather.SpeedIndex > lastSpeed) {
@@ -29,9 +29,7 @@ std::string WeatherRecordFault(const TWeatherParam& weather) {
 }
 
 std::string SoundSlotFault(const TSoundSlot& slot) {
-  if (slot.PlayMode < Loop || slot.PlayMode > FixedInterval) {
-    return Outside("PlayMode", slot.PlayMode, Loop, FixedInterval) + " (0 loop, 1 random interval, 2 fixed interval)";
-  }
+  // Any play mode is fine: one without a name is never played (a sound kept but off).
   if (slot.IntervalMin < 0) return "IntervalMin: " + std::to_string(slot.IntervalMin) + " seconds is negative";
   if (slot.IntervalMax < 0) return "IntervalMax: " + std::to_string(slot.IntervalMax) + " seconds is negative";
   return {};

@@ -46,11 +46,11 @@ TEST(RecordChecks, WeatherNamesTheFieldOutsideItsRange) {
       {"none", {0, 0, 0, 0, 0, 0}, ""},
       {"snow at the edges", {1, kMaxWeatherCount, 20, -720, 0, 0}, ""},
       {"rain", {2, 300, 10, 80, 10, 0}, ""},
-      {"unknown kind", {3, 300, 10, 90, 10, 0}, "Kind: 3 is outside 0..2"},
+      {"unknown kind", {3, 300, 10, 90, 10, 0}, "Kind: 3 is out of range (0 to 2)"},
       {"negative kind", {-1, 300, 10, 90, 10, 0}, "Kind: -1"},
-      {"negative count", {1, -1, 10, 90, 10, 0}, "Count: -1 is outside 0..1000"},
+      {"negative count", {1, -1, 10, 90, 10, 0}, "Count: -1 is out of range (0 to 1000)"},
       {"too many", {1, kMaxWeatherCount + 1, 10, 90, 10, 0}, "Count: 1001"},
-      {"speed past the table", {2, 300, 21, 90, 10, 0}, "SpeedIndex: 21 is outside 0..20"},
+      {"speed past the table", {2, 300, 21, 90, 10, 0}, "SpeedIndex: 21 is out of range (0 to 20)"},
       {"negative speed", {2, 300, -1, 90, 10, 0}, "SpeedIndex: -1"},
   };
   for (const TWeatherRow& row : rows) {
@@ -64,7 +64,7 @@ TEST(RecordChecks, WeatherNamesTheFieldOutsideItsRange) {
   }
 }
 
-TEST(RecordChecks, ASoundSlotNeedsAKnownModeAndIntervalsOfNoLessThanZero) {
+TEST(RecordChecks, ASoundSlotNeedsIntervalsOfNoLessThanZero) {
   struct TRow {
     std::string Name;
     int32_t PlayMode, IntervalMin, IntervalMax;
@@ -74,8 +74,8 @@ TEST(RecordChecks, ASoundSlotNeedsAKnownModeAndIntervalsOfNoLessThanZero) {
       {"loop", Loop, 0, 0, ""},
       {"random, bounds either way round", RandomInterval, 90, 20, ""},
       {"fixed", FixedInterval, 30, 0, ""},
-      {"unknown mode", 3, 0, 0, "PlayMode: 3"},
-      {"negative mode", -1, 0, 0, "PlayMode: -1"},
+      {"a mode without a name: kept, never played", 3, 0, 0, ""},
+      {"negative mode, the same", -1, 0, 0, ""},
       {"negative minimum", FixedInterval, -5, 0, "IntervalMin: -5"},
       {"negative maximum", RandomInterval, 0, -5, "IntervalMax: -5"},
   };

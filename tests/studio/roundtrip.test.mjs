@@ -96,9 +96,13 @@ describe('round trips', () => {
 
   test('the JSON description builds into the project the page exports', async () => {
     await openInStudio(page, readFileSync(demo('demo-snow.qxp')), 'demo-snow.qxp');
+    await bytesToPage(page, '__wav', fixture('chime.wav'));
     await page.evaluate(() => {
       window.studio.setWave(2, { Jitter: 3, Horizontal: 1 });
       window.studio.setWeather({ Kind: 2, Count: 250, SpeedIndex: 12, Angle: 75, DropLength: 12 });
+      window.studio.setSound(0, { FileName: 'birds.wav', PlayMode: 'RandomInterval', IntervalMin: 90, IntervalMax: 20 },
+        window.__wav);
+      window.studio.setSound(1, { FileName: 'owl.wav', PlayMode: 3 }, window.__wav);  // kept, but off
     });
     const dir = join(scratch.dir, 'described');
     mkdirSync(dir);
@@ -109,6 +113,8 @@ describe('round trips', () => {
     await qxscene('build', join(dir, 'scene.json'), '-o', join(dir, 'built.qxp'));
     assert.ok(readFileSync(join(dir, 'built.qxp')).equals(readFileSync(exported)),
       'qxscene build of the description writes the same bytes as the exported project');
+    const sounds = JSON.parse(await qxscene('info', exported, '--json')).Sounds;
+    assert.deepEqual(sounds.map((slot) => slot.PlayMode), ['RandomInterval', 3]);
   });
 
   test('the exported Linux program carries the scene and runs it', { skip: !paths.linuxEngine && 'no Linux engine' }, async () => {

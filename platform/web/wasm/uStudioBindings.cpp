@@ -17,6 +17,7 @@
 #include "sound/uWaveFile.h"
 #include "uDemoScene.h"
 #include "uStudioScene.h"
+#include "uVersion.h"
 
 namespace qx {
 
@@ -284,7 +285,7 @@ val CheckWav(const std::string& bytes) {
   return info;
 }
 
-std::string Version() { return QX_VERSION; }
+std::string Version() { return kVersion; }
 
 int ThumbnailQuality() { return kStudioThumbnailQuality; }
 

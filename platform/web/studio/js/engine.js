@@ -44,8 +44,9 @@
  *     scene.weather()              -> { Kind (0 none, 1 snow, 2 rain), Count, SpeedIndex, Angle, DropLength }
  *     scene.setWeather(record)     the same check as setWave
  *     scene.sounds()               -> eight slots { FileName, PlayMode ("Loop" | "RandomInterval" |
- *                                     "FixedInterval"), IntervalMin, IntervalMax, hasWav }; an unused
- *                                     slot has FileName ""
+ *                                     "FixedInterval", or the number of a mode without a name, which
+ *                                     the saver never plays: a sound kept but off, e.g. 3),
+ *                                     IntervalMin, IntervalMax, hasWav }; an unused slot has FileName ""
  *     scene.setSound(slot, record, wavBytes | null)
  *                                  slot 0..7; wavBytes is checked with the engine's own WAV reader;
  *                                  null keeps the slot's WAV; a record with FileName "" clears the slot
@@ -240,7 +241,9 @@ class Scene {
     const current = this.live.sound(integer(slot, 'the sound slot'));
     const merged = { ...current, PlayMode: kPlayModes[current.PlayMode] ?? current.PlayMode, ...record };
     const mode = typeof merged.PlayMode === 'string' ? kPlayModes.indexOf(merged.PlayMode) : merged.PlayMode;
-    if (mode < 0) throw new Error(`PlayMode: "${merged.PlayMode}" is not one of "Loop", "RandomInterval", "FixedInterval"`);
+    if (typeof merged.PlayMode === 'string' && mode < 0) {
+      throw new Error(`PlayMode: "${merged.PlayMode}" is not one of "Loop", "RandomInterval", "FixedInterval" or a whole number`);
+    }
     const wav = wavBytes === null ? null : bytesOf(wavBytes, 'the sound');
     check(this.live.setSound(slot, String(merged.FileName ?? ''), integer(mode, 'PlayMode'),
       integer(merged.IntervalMin, 'IntervalMin'), integer(merged.IntervalMax, 'IntervalMax'),
