@@ -461,6 +461,26 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.equal(await page.evaluate(() => studio.preview.paused), false);
   });
 
+  test('the running preview follows a change of the records', async () => {
+    await page.evaluate(() => {
+      studio.preview.setSize('picture');
+      if (document.getElementById('preview-stretch').checked) document.getElementById('preview-stretch').click();
+      if (studio.preview.paused) studio.preview.play();
+      studio.setWeather({ Kind: 0 });
+      studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]);
+      for (let region = 1; region <= 4; region++) studio.setWave(region, { Amplitude: 0 });
+    });
+    // Waves of no height stand still: every frame from now on is the same,
+    // and the preview shows it.
+    const still = await page.evaluate(async () => Array.from((await studio.renderFrame({ frames: 5 })).pixels));
+    await page.waitForFunction((expected) => {
+      const canvas = document.getElementById('preview-canvas');
+      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return shown.length === expected.length && shown.every((v, i) => v === expected[i]);
+    }, { timeout: 5000, polling: 50 }, still);
+    await page.evaluate(() => studio.setWave(1, { Amplitude: 5 }));
+  });
+
   test('a file dropped on the page opens', async () => {
     const png = readFileSync(fixture('lake.png')).toString('base64');
     await page.evaluate((base64) => {
