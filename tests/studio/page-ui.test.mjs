@@ -420,6 +420,11 @@ describe('the studio page', { timeout: 600000 }, () => {
     await page.keyboard.press('Tab');
     await page.waitForFunction(() => studio.sounds()[0].IntervalMax === 12);
     assert.equal(await page.evaluate(() => studio.sounds()[0].IntervalMin), 5);
+    // Off keeps the sound in the scene, silent; its intervals are not asked for.
+    await page.select('#sound-rows [data-slot="0"] select', '3');
+    await page.waitForFunction(() => studio.sounds()[0].PlayMode === 3);
+    assert.ok(await page.$$eval('#sound-rows [data-slot="0"] label', (labels) => labels.every((label) => label.hidden)));
+    assert.equal(await page.evaluate(() => studio.message), '');
     await page.screenshot({ path: join(scratch.dir, 'studio-weather-sounds.png'), fullPage: true });
   });
 
