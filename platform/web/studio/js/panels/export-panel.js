@@ -4,6 +4,13 @@
 import { engineProblem } from '../exports.js';
 import { hideMessage, showError, showMessage } from '../messages.js';
 
+// What to do with a download, where it is not obvious.
+const AFTER_EXPORT = {
+  scr: ' On Windows, right-click the .scr file and choose Install.',
+  linux: ' Make it runnable with chmod +x, then run it (add --help to see its options).',
+  json: ' qxscene build turns the description, its mask.png and picture.jpg back into the project.',
+};
+
 export class ExportPanel {
   constructor(studio) {
     this.studio = studio;
@@ -40,7 +47,7 @@ export class ExportPanel {
         await this.studio.exportToUser(kind);
       }
       hideMessage();
-      showMessage(`Exported: ${label}. Look in your downloads.`, { notice: true });
+      showMessage(`Exported: ${label}. Look in your downloads.${AFTER_EXPORT[kind] ?? ''}`, { notice: true });
     } catch (error) {
       showError(error, `${label} could not be made`);
     } finally {
