@@ -1,9 +1,9 @@
 // The studio's figures in headless Chromium, each against its goal:
 //   RenderFrame at 1920 x 1080 in the page vs the native RenderFrame on the
 //   same scene in the same run (goal: at most 2.5 times);
-//   the preview's pace at 1920 x 1080 (goal: median frame interval 32 +- 2 ms over 10 s);
-//   from the address entered to the photo painted (goal: under 1 s);
-//   everything the page loads (goal: under 2 MB).
+//   the page's preview at 1920 x 1080 (goal: median frame interval 32 +- 2 ms over 10 s);
+//   from the address entered to the photo painted, the page's own mark (goal: under 1 s);
+//   everything the page loads, bytes over the wire (goal: under 2 MB).
 // Run through bench/studio, which builds what it needs and sets the paths.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -13,7 +13,7 @@ import {
 } from '../tests/studio/harness.mjs';
 
 const scene = join(paths.scenes, 'demo-rain.qxp');
-const kFrames = 400;
+const kFrames = 1500;
 const results = [];
 
 function report(name, value, unit, goal, met) {
@@ -80,67 +80,42 @@ async function stripeScene(page) {
   });
 }
 
-// A preview loop as the page runs one: a frame every 32 ms, drawn into a
-// 1920 x 1080 canvas; the intervals between the frames drawn.
-async function previewIntervals(page) {
-  await bytesToPage(page, '__scene', readFileSync(scene));
-  return page.evaluate(async () => {
-    const { loadEngine } = await import('/js/engine.js');
-    const engine = await loadEngine();
-    const studioScene = engine.openFile(window.__scene, 'demo-rain.qxp');
-    const renderer = studioScene.renderer({ width: 1920, height: 1080, stretch: true, seed: 7 });
-    const canvas = document.createElement('canvas');
-    canvas.width = 1920;
-    canvas.height = 1080;
-    document.body.append(canvas);
-    const context = canvas.getContext('2d');
-    const times = [];
-    const end = performance.now() + 10000;
-    await new Promise((resolve) => {
-      let due = performance.now();
-      const tick = () => {
-        const frame = renderer.next();
-        context.putImageData(new ImageData(frame.pixels, frame.width, frame.height), 0, 0);
-        times.push(performance.now());
-        if (times[times.length - 1] >= end) return resolve();
-        due += 32;
-        setTimeout(tick, Math.max(0, due - performance.now()));
-      };
-      tick();
-    });
-    canvas.remove();
-    renderer.dispose();
-    studioScene.dispose();
-    return times.slice(1).map((t, i) => t - times[i]);
+// The page's own preview at 1920 x 1080, stretched, over a picture that is
+// all water: the median interval between the frames it drew in 10 s.
+async function previewInterval(page) {
+  await page.evaluate(() => window.studio.setMask(new Uint8Array(window.studio.width * window.studio.height).fill(1)));
+  await page.evaluate(() => {
+    window.studio.preview.setSize('1920x1080');
+    const stretch = document.getElementById('preview-stretch');
+    if (!stretch.checked) stretch.click();
   });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.evaluate(() => window.studio.preview.resetTiming());
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  return page.evaluate(() => window.studio.preview.medianInterval());
 }
 
-// From page.goto to the photo on the page, started on a photo; and every
-// byte the page fetched on its way.
+// From the address entered (the navigation's start) to the page's mark
+// that the photo is on its canvas, with the browser's cache off; and
+// every byte that came over the wire meanwhile.
 async function firstPaint(browser, url) {
   const page = await browser.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
   let bytes = 0;
-  page.on('response', async (response) => {
-    try {
-      bytes += (await response.buffer()).length;
-    } catch { /* a redirect or a response without a body */ }
-  });
-  const start = performance.now();
-  await page.goto(url, { waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => window.studio && window.studio.width > 0, { polling: 'raf', timeout: 60000 });
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  const elapsed = performance.now() - start;
-  await page.waitForNetworkIdle({ idleTime: 500 });
-  await page.close();
-  return { elapsed, bytes };
+  cdp.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('studio-photo-painted').length > 0, { timeout: 60000 });
+  const elapsed = await page.evaluate(() => performance.getEntriesByName('studio-photo-painted')[0].startTime);
+  await page.waitForNetworkIdle({ idleTime: 300 });
+  return { page, elapsed, bytes };
 }
 
 const scratch = scratchDir('qx-studio-bench-');
 const server = await startStudioServer({ file: join(paths.fixtures, 'lake.jpg') });
 const browser = await launchBrowser();
 try {
-  // A first visit warms the server's and the browser's files, as an opened tab would have them.
-  await (await openPage(browser, server.url)).close();
   const paint = await firstPaint(browser, server.url);
   report('address to photo painted', paint.elapsed.toFixed(0), 'ms', '< 1000 ms', paint.elapsed < 1000);
   report('everything the page loads', (paint.bytes / 1e6).toFixed(2), 'MB', '< 2 MB', paint.bytes < 2e6);
@@ -155,11 +130,11 @@ try {
     report(`RenderFrame in the page vs native at 1920x1080, ${name}`, (wasm / native).toFixed(2), 'x', '<= 2.5x',
       wasm / native <= 2.5);
   }
+  await page.close();
 
-  const intervals = await previewIntervals(page);
-  const pace = median(intervals);
-  console.log(`     preview: ${intervals.length} frames, intervals ${Math.min(...intervals).toFixed(1)}..${Math.max(...intervals).toFixed(1)} ms`);
-  report('preview frame interval at 1920x1080 (median over 10 s)', pace.toFixed(1), 'ms', '32 +- 2 ms', Math.abs(pace - 32) <= 2);
+  const pace = await previewInterval(paint.page);
+  report('the page\'s preview at 1920x1080, stretched, all water (median interval over 10 s)', pace.toFixed(1), 'ms',
+    '32 +- 2 ms', Math.abs(pace - 32) <= 2);
 } finally {
   await browser.close();
   await server.close();
