@@ -14,7 +14,7 @@ const WAVE_CONTROLS = [
     hint: 'How far the waves travel each frame, in degrees of one wave. 0 stands still.', format: (v) => `${v}°` })],
   ['Direction', () => choiceField({ label: 'Direction', hint: 'Which way the waves travel.',
     choices: [[1, 'Down the picture, towards you'], [0, 'Up the picture, away from you']] })],
-  ['Period', () => numberField({ label: 'Wave shape', min: -360, max: 360,
+  ['Period', () => numberField({ label: 'Wave shape', min: 1, max: 360,
     hint: '360: smooth round waves. Smaller values use only part of each wave, giving sharper, saw-like waves. Never 0.',
     format: (v) => `${v}°` })],
   ['Vertical', () => checkField({ label: 'Ripple up and down', hint: 'The water is shifted up and down with the waves.' })],
