@@ -89,7 +89,7 @@ describe('the studio page', { timeout: 600000 }, () => {
     scratch?.remove();
   });
 
-  test('a photo painted with the mouse moves only where it is painted, and goes away as project and screen saver', async () => {
+  test('a photo painted with the mouse moves only where it is painted, and goes away as project and screen saver', async (t) => {
     await page.evaluate(() => studio.setMask(new Uint8Array(studio.width * studio.height)));
     await setRange('brush-size', 60);
     await drag([[10, 150], [310, 150], [310, 200], [10, 200], [10, 235], [310, 235]]);
@@ -154,7 +154,9 @@ describe('the studio page', { timeout: 600000 }, () => {
         const program = readFileSync(await waitForDownload(scratch.dir, suffix));
         assert.equal(program.subarray(at, at + magic.length).toString('latin1'), magic, kind);
         assert.ok(program.length > engines[kind].size + project.length, `${kind}: the scene is appended to the engine`);
+        t.diagnostic(`exported ${kind}: ${program.length} bytes`);
       } else {
+        t.diagnostic(`no ${kind} engine: the page says how to build it`);
         // Without the engine the button is off and the page says how to get one.
         assert.ok(await button.evaluate((b) => b.disabled), kind);
         assert.match(await page.$eval('#engine-notes', (note) => note.textContent), /scripts\/(build-win32|studio)|cmake/);
