@@ -7,6 +7,7 @@ import { strokeLine } from '../paint/brush.js';
 import { fillSimilar } from '../paint/fill.js';
 import { fillPolygon } from '../paint/polygon.js';
 import { REGION_COLORS, regionName, swatch } from '../regions.js';
+import { PaintView } from './paint-view.js';
 
 const CLOSE_DISTANCE = 10; // screen pixels from the first corner that close a polygon
 
@@ -26,13 +27,13 @@ export class PaintPanel {
     this.session = session;
     this.region = 0;
     this.tool = 'brush';
-    this.view = { scale: 1, x: 0, y: 0 };
     this.polygon = [];
     this.area = document.getElementById('canvas-area');
     this.stage = document.getElementById('stage');
     this.photoCanvas = document.getElementById('photo-canvas');
     this.maskCanvas = document.getElementById('mask-canvas');
     this.polygonLayer = document.getElementById('polygon-layer');
+    this.view = new PaintView(this.area, this.stage, () => this.drawPolygon());
     this.buildControls();
     this.bindPointer();
     session.addEventListener('change', (event) => this.onChange(event.detail));
@@ -60,10 +61,10 @@ export class PaintPanel {
     bindOutput('brush-size', 'brush-size-value');
     bindOutput('tolerance', 'tolerance-value');
     bindOutput('mask-opacity', 'opacity-value', (value) => { this.maskCanvas.style.opacity = String(value / 100); });
-    document.getElementById('zoom-in').addEventListener('click', () => this.zoomAtCentre(1.25));
-    document.getElementById('zoom-out').addEventListener('click', () => this.zoomAtCentre(0.8));
-    document.getElementById('zoom-fit').addEventListener('click', () => this.fit());
-    window.addEventListener('resize', () => this.session.scene && this.fit());
+    document.getElementById('zoom-in').addEventListener('click', () => this.view.zoomAtCentre(1.25));
+    document.getElementById('zoom-out').addEventListener('click', () => this.view.zoomAtCentre(0.8));
+    document.getElementById('zoom-fit').addEventListener('click', () => this.fitPicture());
+    window.addEventListener('resize', () => this.session.scene && this.fitPicture());
   }
 
   selectRegion(region) {
@@ -109,7 +110,7 @@ export class PaintPanel {
     document.getElementById('canvas-hint').textContent = TOOL_HINTS[this.tool];
     this.cancelPolygon();
     this.drawMask();
-    this.fit();
+    this.fitPicture();
     performance.mark('studio-photo-painted');
   }
 
@@ -136,37 +137,7 @@ export class PaintPanel {
     this.maskCanvas.getContext('2d').putImageData(this.maskImage, 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
-  // --- view ---
-
-  applyView() {
-    const { scale, x, y } = this.view;
-    this.stage.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
-    // Zoomed in, every picture pixel shows as a square, so painting is exact.
-    this.stage.classList.toggle('pixels', scale >= 2);
-    document.getElementById('zoom-value').textContent = `${Math.round(scale * 100)}%`;
-    this.drawPolygon();
-  }
-
-  fit() {
-    const { width, height } = this.session;
-    if (!width) return;
-    const box = this.area.getBoundingClientRect();
-    const scale = Math.min((box.width - 24) / width, (box.height - 24) / height);
-    this.view = { scale, x: (box.width - width * scale) / 2, y: (box.height - height * scale) / 2 };
-    this.applyView();
-  }
-
-  zoomAt(factor, sx, sy) {
-    const scale = Math.min(32, Math.max(0.02, this.view.scale * factor));
-    const k = scale / this.view.scale;
-    this.view = { scale, x: sx - (sx - this.view.x) * k, y: sy - (sy - this.view.y) * k };
-    this.applyView();
-  }
-
-  zoomAtCentre(factor) {
-    const box = this.area.getBoundingClientRect();
-    this.zoomAt(factor, box.width / 2, box.height / 2);
-  }
+  fitPicture() { this.view.fit(this.session.width, this.session.height); }
 
   // Picture coordinates of a pointer event.
   toPicture(event) {
@@ -190,7 +161,7 @@ export class PaintPanel {
       if (!this.session.scene) return;
       event.preventDefault();
       const box = this.area.getBoundingClientRect();
-      this.zoomAt(event.deltaY < 0 ? 1.15 : 1 / 1.15, event.clientX - box.left, event.clientY - box.top);
+      this.view.zoomAt(event.deltaY < 0 ? 1.15 : 1 / 1.15, event.clientX - box.left, event.clientY - box.top);
     }, { passive: false });
     window.addEventListener('keydown', (event) => {
       if (isTyping(event) || event.ctrlKey || event.metaKey || event.altKey) return;
@@ -224,9 +195,7 @@ export class PaintPanel {
     if (this.session.scene) this.showCursor(event);
     if (!this.drag) return;
     if (this.drag.kind === 'pan') {
-      this.view.x = this.drag.x + event.clientX - this.drag.sx;
-      this.view.y = this.drag.y + event.clientY - this.drag.sy;
-      this.applyView();
+      this.view.moveTo(this.drag.x + event.clientX - this.drag.sx, this.drag.y + event.clientY - this.drag.sy);
       return;
     }
     const events = event.getCoalescedEvents ? event.getCoalescedEvents() : [event];
