@@ -51,7 +51,8 @@
  *                                  slot 0..7; wavBytes is checked with the engine's own WAV reader;
  *                                  null keeps the slot's WAV; a record with FileName "" clears the slot
  *     scene.soundWav(slot)         -> Uint8Array or null
- *     scene.title, scene.description   get / set (texts up to 255 bytes; the engine keeps the bytes)
+ *     scene.title, scene.description   get / set (UTF-8; a title of up to 255 bytes, a description of up
+ *                                  to 4096; a longer text throws)
  *     scene.renderer({ width, height, stretch = false, proportional = false, seed = 0, speed = 100 })
  *                                  -> Renderer: the scene as the saver shows it on a width x height
  *                                     screen; width/height left out: the picture's own size.
