@@ -393,6 +393,17 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.match(notes[1], /^Line 5 and after fall below the box/);
     assert.match(await page.evaluate(() => studio.description), /^A quiet lake\nWith a line/);
     await page.screenshot({ path: join(scratch.dir, 'studio-description.png') });
+
+    // A title longer than the engine keeps is refused with its message, and the title stays.
+    const title = await page.evaluate(() => studio.title);
+    await page.evaluate(() => {
+      const input = document.getElementById('scene-title');
+      input.value = 'é'.repeat(200);
+      input.dispatchEvent(new Event('input'));
+    });
+    assert.match(await page.evaluate(() => studio.message), /^The title: \S/);
+    assert.equal(await page.evaluate(() => studio.title), title);
+    assert.equal(await page.$eval('#scene-title', (input) => input.value), title);
   });
 
   test('weather and sound controls write their records', async () => {
