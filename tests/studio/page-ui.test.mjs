@@ -227,6 +227,31 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.equal(await page.evaluate(() => studio.sounds()[0].PlayMode), 'Loop');
   });
 
+  test('the file the studio is started on opens at once, with the same messages and offers', { skip: !useStudioServer }, async () => {
+    const cases = [
+      { file: fixture('lake.jpg'), opened: 320 },
+      { file: join(scratch.dir, 'too-wide.jpg'), message: /16400 x 8 pixels; the saver takes at most 16384/, offer: /Scale down/ },
+      { file: fixture('broken.jpg'), message: /broken\.jpg cannot be opened: \S/ },
+    ];
+    for (const { file, opened, message, offer } of cases) {
+      const started = await startStudioServer({ file });
+      const other = await openPage(browser, started.url);
+      try {
+        if (opened) {
+          await other.waitForFunction((w) => studio.width === w, {}, opened);
+        } else {
+          await other.waitForFunction(() => studio.message !== '');
+          assert.match(await other.evaluate(() => studio.message), message, file);
+          assert.equal(await other.evaluate(() => studio.width), 0, `${file}: nothing opened`);
+          if (offer) assert.match(await other.$eval('#message-actions button', (b) => b.textContent), offer);
+        }
+      } finally {
+        await other.close();
+        await started.close();
+      }
+    }
+  });
+
   test('the work is offered back after a reload', async () => {
     if (!(await page.evaluate(() => studio.sounds()[0].FileName))) {
       await page.evaluate(() => document.querySelector('#sound-rows button').click());
@@ -404,6 +429,7 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.match(await page.evaluate(() => studio.message), /^The title: \S/);
     assert.equal(await page.evaluate(() => studio.title), title);
     assert.equal(await page.$eval('#scene-title', (input) => input.value), title);
+    await page.click('#message-close');
   });
 
   test('weather and sound controls write their records', async () => {

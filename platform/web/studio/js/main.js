@@ -44,11 +44,13 @@ async function start() {
       session.scene ? `${session.name} · ${session.width} x ${session.height}${session.dirty ? ' · not exported yet' : ''}` : '';
   });
   window.studio = createScriptingObject(studio, panels);
-  try {
-    await studio.openStartFile(startBytes);
-  } catch (error) {
-    showError(error, 'The scene the studio was started on cannot be opened');
-  }
+  // The file the studio was started on opens as a dropped file would, with
+  // the same messages (and the offer to scale down a photo too large).
+  const start = await startBytes.catch((error) => {
+    showError(error, 'The file the studio was started on cannot be read');
+    return null;
+  });
+  if (start) await panels.open.openBytes(start.bytes, start.name, { confirmed: true });
   await panels.recovery.offer();
   return window.studio;
 }

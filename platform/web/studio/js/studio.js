@@ -31,15 +31,6 @@ export class Studio {
     return { width: this.session.width, height: this.session.height };
   }
 
-  // The file the studio's server was started on, if any; startBytes is
-  // the promise of its bytes when the caller has already asked for them.
-  async openStartFile(startBytes = fetchStartFile(this.enginesReady)) {
-    const start = await startBytes;
-    if (!start) return false;
-    await this.open(start.bytes, start.name);
-    return true;
-  }
-
   async exportBytes(kind, options = {}) {
     const scene = this.scene;
     switch (kind) {
