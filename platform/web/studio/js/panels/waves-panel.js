@@ -11,7 +11,7 @@ const WAVE_CONTROLS = [
   ['WaveCount', () => numberField({ label: 'Waves per picture height', min: 1, max: 60,
     hint: 'How many waves would fit from the top of the picture to the bottom.', format: (v) => `${v}` })],
   ['PhaseStep', () => numberField({ label: 'Speed', min: 0, max: 90,
-    hint: 'How far the waves travel each frame, in degrees of one wave. 0 stands still.', format: (v) => `${v}°` })],
+    hint: 'How far the waves travel each frame, where a whole wave is 360: 15 is calm, 40 lively, 0 stands still.', format: (v) => `${v}°` })],
   ['Direction', () => choiceField({ label: 'Direction', hint: 'Which way the waves travel.',
     choices: [[1, 'Down the picture, towards you'], [0, 'Up the picture, away from you']] })],
   ['Period', () => numberField({ label: 'Wave shape', min: 1, max: 360,
