@@ -393,6 +393,14 @@ describe('the studio page', { timeout: 600000 }, () => {
     });
     const expected = await page.evaluate(() => ({ waves: studio.waves(), weather: studio.weather(), title: studio.title }));
     const mask = await maskDigest();
+    // The description for qxscene build arrives as its files.
+    await page.click('[data-export="json"]');
+    const description = JSON.parse(readFileSync(await waitForDownload(scratch.dir, 'Round-trip.json'), 'utf8'));
+    assert.equal(description.Title, 'Round trip');
+    assert.equal(description.Mask, 'mask.png');
+    assert.deepEqual([...readFileSync(await waitForDownload(scratch.dir, 'mask.png')).subarray(1, 4)], [0x50, 0x4e, 0x47]);
+    assert.deepEqual([...readFileSync(await waitForDownload(scratch.dir, 'picture.jpg')).subarray(0, 2)], [0xff, 0xd8]);
+
     const engines = await page.evaluate(() => fetch('studio.json').then((r) => (r.ok ? r.json() : null)).then((info) => info?.engines ?? {}).catch(() => ({})));
     const kinds = ['project', ...['linux', 'scr'].filter((kind) => engines[kind]?.present)];
     for (const kind of kinds) {
