@@ -1,6 +1,6 @@
 # What `cmake --install` puts where on Linux, and the Debian package made
 # of it (`cpack -G DEB`, scripts/package):
-#   libexec/xscreensaver/quellmoor        the XScreenSaver hack, carrying the demo lake
+#   libexec/xscreensaver/quellmoor        the XScreenSaver hack, carrying the demo lake and its sounds
 #   libexec/quellmoor/quellmoor-engine    the bare program, to append a scene of one's own to
 #   share/xscreensaver/config/quellmoor.xml  its settings for XScreenSaver (platform/sdl)
 #   bin/qxscene                           the scene tool (tools/qxscene)
@@ -13,14 +13,18 @@ set(QX_LAKE_PROGRAM ${QX_INSTALL_DIR}/quellmoor)
 set(QX_ENGINE_PROGRAM ${QX_INSTALL_DIR}/quellmoor-engine)
 
 # The engine is stripped before the scene is appended: stripping rewrites
-# the file and would drop the package behind it.
+# the file and would drop the package behind it. qxscene demo packs the lake
+# with its sounds in their slots' order.
+set(QX_PACKED_DEMO_DIR ${QX_INSTALL_DIR}/packed-demo)
 add_custom_command(
   OUTPUT ${QX_LAKE_PROGRAM} ${QX_ENGINE_PROGRAM}
   COMMAND ${CMAKE_STRIP} --remove-section=.comment -o ${QX_ENGINE_PROGRAM} $<TARGET_FILE:quellmoor>
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${QX_LAKE_PROGRAM}
-  COMMAND qxscene pack ${QX_ENGINE_PROGRAM} ${CMAKE_BINARY_DIR}/demo/demo.qxp -o ${QX_LAKE_PROGRAM}
-  DEPENDS quellmoor qxscene demo_scenes ${CMAKE_BINARY_DIR}/demo/demo.qxp
-  COMMENT "Appending the demo lake to the hack"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QX_LAKE_PROGRAM} ${QX_PACKED_DEMO_DIR}
+  COMMAND qxscene demo ${QX_PACKED_DEMO_DIR} --pack ${QX_ENGINE_PROGRAM}
+  COMMAND ${CMAKE_COMMAND} -E copy ${QX_PACKED_DEMO_DIR}/demo ${QX_LAKE_PROGRAM}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QX_PACKED_DEMO_DIR}
+  DEPENDS quellmoor qxscene
+  COMMENT "Appending the demo lake and its sounds to the hack"
   VERBATIM)
 
 # Manual pages and the package's documents, their version filled in,

@@ -31,6 +31,17 @@ const save = (name, bytes) => {
   return path;
 };
 
+// A demo scene packed with its sounds onto a stand-in engine: a program
+// file as a user would open one.
+async function packedDemo(name) {
+  const info = JSON.parse(await qxscene('info', demo(name), '--json'));
+  const wavs = info.Sounds.map((slot) => demo(slot.FileName));
+  const engine = save('engine.bin', Buffer.from('a stand-in engine, bare of any scene\n'));
+  const program = join(scratch.dir, `packed-${name}`);
+  await qxscene('pack', engine, demo(name), ...wavs, '-o', program);
+  return program;
+}
+
 // What a scene file loads to, as qxscene sees it: its records and texts,
 // and the pixels of two frames (frame 1 is the picture, frame 6 shows the
 // mask through the waves).
@@ -69,29 +80,31 @@ describe('round trips', () => {
   });
 
   test('a program with a scene and sounds opens, and its sounds go back with it', { skip: !paths.linuxEngine && 'no Linux engine' }, async () => {
-    const program = join(scratch.dir, 'lake-program');
-    const wav = save('chime.wav', fixture('chime.wav'));
-    // Any file can carry a package; the demo scene names no sounds, so a
-    // project with one slot is made through the page first.
-    await openInStudio(page, readFileSync(demo('demo-rain.qxp')), 'demo-rain.qxp');
-    await bytesToPage(page, '__wav', readFileSync(wav));
-    await page.evaluate(() => window.studio.setSound(0, { FileName: 'chime.wav', PlayMode: 'FixedInterval',
-      IntervalMin: 7, IntervalMax: 7 }, window.__wav));
-    const project = save('with-sound.qxp', await exportFromStudio(page, 'project'));
-    const engine = save('engine.bin', Buffer.from('a stand-in engine, bare of any scene\n'));
-    await qxscene('pack', engine, project, wav, '-o', program);
-
+    const program = await packedDemo('demo-rain.qxp');
     await openInStudio(page, readFileSync(program), 'lake-program');
     const again = save('again-program.qxp', await exportFromStudio(page, 'project'));
-    assert.deepEqual(await loadedScene(again), await loadedScene(project));
-    const sounds = await page.evaluate(() => window.studio.sounds()[0]);
-    assert.equal(sounds.FileName, 'chime.wav');
-    assert.equal(sounds.hasWav, true);
-    // The sound goes back into a program exported from the opened one.
+    assert.deepEqual(await loadedScene(again), await loadedScene(demo('demo-rain.qxp')));
+    const sounds = await page.evaluate(() => window.studio.sounds().slice(0, 2));
+    assert.deepEqual(sounds.map((slot) => [slot.FileName, slot.hasWav]), [['rain.wav', true], ['rain-thunder.wav', true]]);
+    // The sounds go back, in their slots' order, into a program exported from the opened one.
     const exported = save('again-program', await exportFromStudio(page, 'linux'));
     const parts = join(scratch.dir, 'parts');
     await qxscene('extract', exported, parts, '--all');
-    assert.ok(readFileSync(join(parts, 'sound2.wav')).equals(readFileSync(wav)));
+    assert.ok(readFileSync(join(parts, 'sound2.wav')).equals(readFileSync(demo('rain.wav'))));
+    assert.ok(readFileSync(join(parts, 'sound3.wav')).equals(readFileSync(demo('rain-thunder.wav'))));
+  });
+
+  test('a program is not exported while a used sound slot has no WAV', async () => {
+    await openInStudio(page, readFileSync(demo('demo-rain.qxp')), 'demo-rain.qxp');  // names its sounds, holds none
+    const message = await page.evaluate(async () => {
+      try {
+        await window.studio.export('linux');
+        return null;
+      } catch (error) {
+        return error.message;
+      }
+    });
+    assert.match(message ?? '', /rain\.wav\) has no WAV to pack/);
   });
 
   test('the JSON description builds into the project the page exports', async () => {
@@ -118,7 +131,7 @@ describe('round trips', () => {
   });
 
   test('the exported Linux program carries the scene and runs it', { skip: !paths.linuxEngine && 'no Linux engine' }, async () => {
-    await openInStudio(page, readFileSync(demo('demo-snow.qxp')), 'demo-snow.qxp');
+    await openInStudio(page, readFileSync(await packedDemo('demo-snow.qxp')), 'lake-snow');
     const program = save('lake-linux', await exportFromStudio(page, 'linux'));
     await run('chmod', ['+x', program]);
     const info = JSON.parse(await qxscene('info', program, '--json'));
@@ -129,7 +142,7 @@ describe('round trips', () => {
   });
 
   test('the exported .scr carries the scene and runs under Wine', { skip: !paths.scrEngine && 'no Windows engine' }, async () => {
-    await openInStudio(page, readFileSync(demo('demo-rain.qxp')), 'demo-rain.qxp');
+    await openInStudio(page, readFileSync(await packedDemo('demo-rain.qxp')), 'lake-rain');
     const scr = save('Lake.scr', await exportFromStudio(page, 'scr'));
     const info = JSON.parse(await qxscene('info', scr, '--json'));
     assert.equal(info.Weather.Kind, 2);
@@ -192,6 +205,7 @@ describe('bad input', () => {
   test('a file that is no WAV is refused as a sound with the WAV reader\'s reason', async () => {
     await openInStudio(page, readFileSync(demo('demo.qxp')), 'demo.qxp');
     await bytesToPage(page, '__bad', fixture('not-a-sound.wav'));
+    const before = await page.evaluate(() => JSON.stringify(window.studio.sounds()));
     const message = await page.evaluate(() => {
       try {
         window.studio.setSound(0, { FileName: 'not-a-sound.wav', PlayMode: 'Loop' }, window.__bad);
@@ -201,7 +215,7 @@ describe('bad input', () => {
       }
     });
     assert.match(message ?? '', /not-a-sound\.wav|RIFF|WAVE/);
-    assert.equal(await page.evaluate(() => window.studio.sounds()[0].FileName), '');
+    assert.equal(await page.evaluate(() => JSON.stringify(window.studio.sounds())), before);
   });
 
   test('a value the engine cannot render is refused and the record stays', async () => {

@@ -14,6 +14,7 @@
 #include "scene/uRegionMask.h"
 #include "scene/uByteWriter.h"
 #include "uDemoScene.h"
+#include "uDemoSounds.h"
 #include "uImageIO.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectWriter.h"
@@ -552,9 +553,54 @@ TEST_F(Qxscene, DemoIsDeterministicAndItsSourcesRebuildIt) {
   for (const char* variant : {"demo/demo-snow.qxp", "demo/demo-rain.qxp"}) {
     EXPECT_TRUE(std::filesystem::exists(Dir.File(variant))) << variant;
   }
+  for (TDemoWeather weather : {TDemoWeather::None, TDemoWeather::Snow, TDemoWeather::Rain}) {
+    for (const TDemoSound& sound : DemoSounds(weather)) {
+      EXPECT_EQ(ReadFileBytes(Dir.File(std::string("demo/") + sound.FileName)), MakeDemoSoundFile(sound.Kind))
+          << sound.FileName;
+    }
+  }
   const TToolRun build = Run({"build", "demo/demo.json", "-o", "rebuilt.qxp"});
   ASSERT_EQ(build.ExitCode, 0) << build.Err;
   EXPECT_EQ(ReadFileBytes(Dir.File("rebuilt.qxp")), written);
+}
+
+// Each scene packed onto the engine: the project, the unused entry, then
+// its sounds in slot order, named after the scene with the engine's
+// extension. Small enough that a packed demo stays under 1.5 MB with an
+// engine of up to 700 KB (the Windows one is the larger).
+TEST_F(Qxscene, DemoPacksEachSceneWithItsSoundsOntoTheEngine) {
+  const TBytes engine(5000, 'E');
+  WriteFileBytes(Dir.File("engine.scr"), engine);
+  const TToolRun demo = Run({"demo", "out", "--pack", "engine.scr"});
+  ASSERT_EQ(demo.ExitCode, 0) << demo.Err;
+  const std::pair<TDemoWeather, const char*> variants[] = {
+      {TDemoWeather::None, "demo"}, {TDemoWeather::Snow, "demo-snow"}, {TDemoWeather::Rain, "demo-rain"}};
+  for (const auto& [weather, name] : variants) {
+    SCOPED_TRACE(name);
+    std::vector<TBytes> entries = {ReadFileBytes(Dir.File(std::string("out/") + name + ".qxp")), {}};
+    for (const TDemoSound& sound : DemoSounds(weather)) entries.push_back(MakeDemoSoundFile(sound.Kind));
+    TBytes expected = engine;
+    const TBytes package = SerializePackage(entries);
+    expected.insert(expected.end(), package.begin(), package.end());
+    EXPECT_TRUE(ReadFileBytes(Dir.File(std::string("out/") + name + ".scr")) == expected);
+    EXPECT_LT(package.size(), 800u * 1024);
+  }
+}
+
+// Nothing is written when the engine is missing or already carries a scene
+// (the engine would find that one first).
+TEST_F(Qxscene, DemoPacksOnlyOntoABareEngine) {
+  const TToolRun missing = Run({"demo", "out", "--pack", "nothere.scr"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_TRUE(Contains(missing.Err, "Cannot open nothere.scr")) << missing.Err;
+  TBytes packed(100, 'E');
+  const TBytes package = SerializePackage({TBytes{1, 2, 3}, {}});
+  packed.insert(packed.end(), package.begin(), package.end());
+  WriteFileBytes(Dir.File("packed.scr"), packed);
+  const TToolRun demo = Run({"demo", "out", "--pack", "packed.scr"});
+  EXPECT_EQ(demo.ExitCode, 1);
+  EXPECT_TRUE(Contains(demo.Err, "packed.scr already carries a scene package")) << demo.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out")));
 }
 
 }  // namespace

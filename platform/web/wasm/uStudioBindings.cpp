@@ -15,7 +15,6 @@
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
-#include "uDemoScene.h"
 #include "uStudioScene.h"
 #include "uVersion.h"
 

@@ -15,7 +15,6 @@
 #include "scene/uRecordChecks.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
-#include "uDemoScene.h"
 #include "uJpegEncoder.h"
 #include "uThumbnail.h"
 
