@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scene/uRegionMask.h"
 
 namespace qx {
@@ -74,9 +78,32 @@ int32_t ClampRow(int64_t row, int32_t height) {
 // as a row's runs are, a library memcpy call was several times slower on
 // some processors (and never faster), mostly where source and destination
 // lie a multiple of 4 KiB apart.
+//
+// Where the processor has SSE2, long runs are written with streaming stores:
+// the frame's rows are far from the cache by the time they are written
+// again, so an ordinary store would first read each line from main memory
+// only to overwrite it.
 void CopyPixels(TPixel* out, const TPixel* src, int32_t count) {
   constexpr int32_t kBlock = 16;
   int32_t i = 0;
+#if defined(__SSE2__)
+  constexpr int32_t kStreamedRun = 64;
+  if (count >= kStreamedRun) {
+    for (; (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = src[i];
+    for (; i + kBlock <= count; i += kBlock) {
+      auto* to = reinterpret_cast<__m128i*>(out + i);
+      const auto* from = reinterpret_cast<const __m128i*>(src + i);
+      const __m128i a = _mm_loadu_si128(from);
+      const __m128i b = _mm_loadu_si128(from + 1);
+      const __m128i c = _mm_loadu_si128(from + 2);
+      const __m128i d = _mm_loadu_si128(from + 3);
+      _mm_stream_si128(to, a);
+      _mm_stream_si128(to + 1, b);
+      _mm_stream_si128(to + 2, c);
+      _mm_stream_si128(to + 3, d);
+    }
+  }
+#endif
   for (; i + kBlock <= count; i += kBlock) std::memcpy(out + i, src + i, kBlock * sizeof(TPixel));
   for (; i < count; ++i) out[i] = src[i];
 }
@@ -352,6 +379,9 @@ void TDisplacementPlan::Render(const TDisplacementFrame& frame) const {
     const size_t end = RowStart_[static_cast<size_t>(d) + 1];
     for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) RenderRun(d, Runs_[i], frame);
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed rows are complete before anyone reads the frame
+#endif
 }
 
 void TDisplacementPlan::RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {
