@@ -108,6 +108,17 @@ void CopyPixels(TPixel* out, const TPixel* src, int32_t count) {
   for (; i < count; ++i) out[i] = src[i];
 }
 
+// out[x] := source[x] for the columns begin .. end - 1 whose region index
+// is region; the others keep their pixel. Written without a branch so that
+// the compiler can take several columns at once.
+void CopyWhereRegion(TPixel* out, const TPixel* source, const int16_t* regions, int16_t region, int32_t begin,
+                     int32_t end) {
+  for (int32_t x = begin; x < end; ++x) {
+    const TPixel take = regions[x] == region ? ~TPixel{0} : TPixel{0};
+    out[x] = (source[x] & take) | (out[x] & ~take);
+  }
+}
+
 constexpr int32_t kMaxGroupsPerPass = 3;
 
 // Per column, the pixel of first, or of others[g] where the column's offset
@@ -466,6 +477,13 @@ void TDisplacementPlan::RenderChecked(int32_t d, const TRun& run, const TDisplac
   const int16_t q = run.Region;
   const auto region = static_cast<size_t>(q);
   const int32_t height = Map_->Height();
+  if (MaxOffset_[region] == 0) {
+    // Every column is written by its own row, so the whole run reads one
+    // source row: a masked copy without a branch per pixel.
+    const int32_t s = ClampRow(int64_t{d} + frame.VerticalShifts[region][d], height);
+    CopyWhereRegion(frame.OutputRows[d], frame.PictureRows[s], Map_->Row(s), q, run.Begin, run.End);
+    return;
+  }
   const int32_t* offsets = (*Offsets_)[region].data();
   const int32_t* shifts = frame.VerticalShifts[region];
   TPixel* out = frame.OutputRows[d];
