@@ -5,6 +5,12 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#define QX_SSE2
+#elif defined(__i386__) && defined(__GNUC__)
+#define QX_SSE2
+#define QX_SSE2_AT_RUNTIME
+#endif
+#if defined(QX_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -74,36 +80,68 @@ int32_t ClampRow(int64_t row, int32_t height) {
   return static_cast<int32_t>(row);
 }
 
+// Where the processor has SSE2, long runs are written with streaming stores:
+// the frame's rows are far from the cache by the time they are written
+// again, so an ordinary store would first read each line from main memory
+// only to overwrite it. The 32-bit build, whose baseline has no SSE2, asks
+// the processor once.
+#if defined(QX_SSE2_AT_RUNTIME)
+#define QX_SSE2_FUNCTION __attribute__((target("sse2")))
+#else
+#define QX_SSE2_FUNCTION
+#endif
+
+bool HasStreamingStores() {
+#if defined(__SSE2__)
+  return true;
+#elif defined(QX_SSE2_AT_RUNTIME)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+constexpr int32_t kBlock = 16;  // pixels: 64 bytes
+
+#if defined(QX_SSE2)
+// Copies the run up to its last whole block past the first 16-byte-aligned
+// destination pixel; returns how many pixels it copied.
+QX_SSE2_FUNCTION int32_t StreamPixels(TPixel* out, const TPixel* src, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = src[i];
+  for (; i + kBlock <= count; i += kBlock) {
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+    const auto* from = reinterpret_cast<const __m128i*>(src + i);
+    const __m128i a = _mm_loadu_si128(from);
+    const __m128i b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2);
+    const __m128i d = _mm_loadu_si128(from + 3);
+    _mm_stream_si128(to, a);
+    _mm_stream_si128(to + 1, b);
+    _mm_stream_si128(to + 2, c);
+    _mm_stream_si128(to + 3, d);
+  }
+  return i;
+}
+
+// The streamed rows are complete before anyone reads the frame.
+QX_SSE2_FUNCTION void FinishStreamedPixels() { _mm_sfence(); }
+#else
+int32_t StreamPixels(TPixel*, const TPixel*, int32_t) { return 0; }
+void FinishStreamedPixels() {}
+#endif
+
 // Copies a run of pixels in blocks of 64 bytes. For runs of a few kilobytes,
 // as a row's runs are, a library memcpy call was several times slower on
 // some processors (and never faster), mostly where source and destination
 // lie a multiple of 4 KiB apart.
-//
-// Where the processor has SSE2, long runs are written with streaming stores:
-// the frame's rows are far from the cache by the time they are written
-// again, so an ordinary store would first read each line from main memory
-// only to overwrite it.
 void CopyPixels(TPixel* out, const TPixel* src, int32_t count) {
-  constexpr int32_t kBlock = 16;
-  int32_t i = 0;
-#if defined(__SSE2__)
   constexpr int32_t kStreamedRun = 64;
-  if (count >= kStreamedRun) {
-    for (; (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = src[i];
-    for (; i + kBlock <= count; i += kBlock) {
-      auto* to = reinterpret_cast<__m128i*>(out + i);
-      const auto* from = reinterpret_cast<const __m128i*>(src + i);
-      const __m128i a = _mm_loadu_si128(from);
-      const __m128i b = _mm_loadu_si128(from + 1);
-      const __m128i c = _mm_loadu_si128(from + 2);
-      const __m128i d = _mm_loadu_si128(from + 3);
-      _mm_stream_si128(to, a);
-      _mm_stream_si128(to + 1, b);
-      _mm_stream_si128(to + 2, c);
-      _mm_stream_si128(to + 3, d);
-    }
-  }
-#endif
+  int32_t i = count >= kStreamedRun && HasStreamingStores() ? StreamPixels(out, src, count) : 0;
   for (; i + kBlock <= count; i += kBlock) std::memcpy(out + i, src + i, kBlock * sizeof(TPixel));
   for (; i < count; ++i) out[i] = src[i];
 }
@@ -390,9 +428,7 @@ void TDisplacementPlan::Render(const TDisplacementFrame& frame) const {
     const size_t end = RowStart_[static_cast<size_t>(d) + 1];
     for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) RenderRun(d, Runs_[i], frame);
   }
-#if defined(__SSE2__)
-  _mm_sfence();  // the streamed rows are complete before anyone reads the frame
-#endif
+  if (HasStreamingStores()) FinishStreamedPixels();
 }
 
 void TDisplacementPlan::RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {
