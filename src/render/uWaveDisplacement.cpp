@@ -91,7 +91,7 @@ int32_t ClampRow(int64_t row, int32_t height) {
 #define QX_SSE2_FUNCTION
 #endif
 
-bool HasStreamingStores() {
+bool HasSse2() {
 #if defined(__SSE2__)
   return true;
 #elif defined(QX_SSE2_AT_RUNTIME)
@@ -141,17 +141,39 @@ void FinishStreamedPixels() {}
 // lie a multiple of 4 KiB apart.
 void CopyPixels(TPixel* out, const TPixel* src, int32_t count) {
   constexpr int32_t kStreamedRun = 64;
-  int32_t i = count >= kStreamedRun && HasStreamingStores() ? StreamPixels(out, src, count) : 0;
+  int32_t i = count >= kStreamedRun && HasSse2() ? StreamPixels(out, src, count) : 0;
   for (; i + kBlock <= count; i += kBlock) std::memcpy(out + i, src + i, kBlock * sizeof(TPixel));
   for (; i < count; ++i) out[i] = src[i];
 }
 
+#if defined(QX_SSE2)
+// Four columns at a time from begin on; returns the first column not done.
+QX_SSE2_FUNCTION int32_t SelectWhereRegion(TPixel* out, const TPixel* source, const int16_t* regions, int16_t region,
+                                           int32_t begin, int32_t end) {
+  const __m128i wanted = _mm_set1_epi16(region);
+  int32_t x = begin;
+  for (; x + 4 <= end; x += 4) {
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(regions + x));
+    const __m128i same16 = _mm_cmpeq_epi16(four, wanted);
+    const __m128i take = _mm_unpacklo_epi16(same16, same16);  // each 16-bit answer widened to 32 bits
+    auto* to = reinterpret_cast<__m128i*>(out + x);
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+    const __m128i kept = _mm_loadu_si128(to);
+    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(take, from), _mm_andnot_si128(take, kept)));
+  }
+  return x;
+}
+#else
+int32_t SelectWhereRegion(TPixel*, const TPixel*, const int16_t*, int16_t, int32_t begin, int32_t) { return begin; }
+#endif
+
 // out[x] := source[x] for the columns begin .. end - 1 whose region index
-// is region; the others keep their pixel. Written without a branch so that
-// the compiler can take several columns at once.
+// is region; the others keep their pixel. Without a branch per pixel, four
+// columns at once where the processor has SSE2.
 void CopyWhereRegion(TPixel* out, const TPixel* source, const int16_t* regions, int16_t region, int32_t begin,
                      int32_t end) {
-  for (int32_t x = begin; x < end; ++x) {
+  int32_t x = HasSse2() ? SelectWhereRegion(out, source, regions, region, begin, end) : begin;
+  for (; x < end; ++x) {
     const TPixel take = regions[x] == region ? ~TPixel{0} : TPixel{0};
     out[x] = (source[x] & take) | (out[x] & ~take);
   }
@@ -428,7 +450,7 @@ void TDisplacementPlan::Render(const TDisplacementFrame& frame) const {
     const size_t end = RowStart_[static_cast<size_t>(d) + 1];
     for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) RenderRun(d, Runs_[i], frame);
   }
-  if (HasStreamingStores()) FinishStreamedPixels();
+  if (HasSse2()) FinishStreamedPixels();
 }
 
 void TDisplacementPlan::RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {
