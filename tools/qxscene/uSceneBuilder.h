@@ -20,7 +20,5 @@ struct TBuiltScene {
 // Raises EQxError naming the file and the value at fault.
 TBuiltScene BuildScene(const TSceneDescription& description);
 
-// True for a JPEG whose first frame header is baseline (SOF0).
-bool IsBaselineJpeg(const TBytes& bytes);
 
 }  // namespace qx::tool
