@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace qx {
 
@@ -30,10 +28,17 @@ double ProcessCpuSeconds() {
   return static_cast<double>(value(kernel) + value(user)) * 1e-7;
 }
 
+// C stdio rather than a file stream: a stream would link the C++
+// library's locale machinery into the program, most of its size.
 std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return {};
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  char block[4096];
+  size_t count;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, count);
+  std::fclose(file);
+  return text;
 }
 
 // Under Wine the host's /proc is Z:\proc: the stat file of the process
