@@ -8,9 +8,12 @@
 
 #include <filesystem>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/SceneFixtures.h"
+#include "common/SeamFakes.h"
 #include "common/TestSupport.h"
 #include "common/uClock.h"
 #include "common/uTempFiles.h"
@@ -35,10 +38,6 @@ constexpr int32_t kPhaseStep = 20;
 
 // A 64 x 48 scene of one dark blue, its lower half water region 1.
 TProjectFileContents SmallScene(TWeatherParam weather = {}) {
-  TProjectFileContents scene;
-  scene.Title = "Lake";
-  scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, kWater), 90);
   TWaveParam wave;
   wave.Amplitude = 3;
   wave.WaveCount = 4;
@@ -46,90 +45,18 @@ TProjectFileContents SmallScene(TWeatherParam weather = {}) {
   wave.Direction = 1;
   wave.Vertical = 1;
   wave.Period = 360;
-  scene.WaveParams = {wave, wave, wave, wave};
-  TBitmap mask(64, 48, 0);
-  for (int32_t y = 24; y < 48; ++y)
-    for (int32_t x = 0; x < 64; ++x) mask.SetPixel(x, y, CodeToColor(1));
-  scene.MaskData = EncodeMask(mask);
-  scene.PictureJpeg = EncodeJpeg(TBitmap(64, 48, kWater), 90);
-  scene.Weather = weather;
-  return scene;
+  return test::TSceneBuilder(64, 48).Colour(kWater).PictureQuality(90).Thumbnail(TBitmap(8, 6, kWater)).Wave(wave).Weather(weather);
 }
 
 const TBytes kWaveBytes = {'R', 'I', 'F', 'F', 1, 2, 3};
 
-class TFakeClock : public IClock {
- public:
-  uint32_t TickCount() override { return Now; }
-  void Sleep(uint32_t milliseconds) override {
-    Sleeps.push_back(milliseconds);
-    Now += milliseconds;
-  }
-  uint32_t Now = 100000;
-  std::vector<uint32_t> Sleeps;
-};
-
-class TDirectoryTempFiles : public ITempFiles {
- public:
-  explicit TDirectoryTempFiles(fs::path directory) : Directory_(std::move(directory)) { fs::create_directory(Directory_); }
-  std::string Directory() override { return Directory_.string() + "/"; }
-  bool Exists(const std::string& path) override { return fs::is_regular_file(path); }
-  void Delete(const std::string& path) override {
-    if (FailDeletes) throw EQxError("delete failed");
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Directory_)) names.push_back(entry.path().filename().string());
-    return names;
-  }
-  bool FailDeletes = false;
-
- private:
-  fs::path Directory_;
-};
-
-// Records what the dialog asks of its mixer; OpenWave reads the file, as
-// the real mixer does, so the file must exist then.
-class TRecordingMixer : public IWaveMix {
- public:
-  explicit TRecordingMixer(std::vector<std::string>& calls) : Calls_(calls) {}
-  void SetChannels(uint32_t mask) override { Calls_.push_back("SetChannels " + std::to_string(mask)); }
-  void SetActivated(bool activated) override {
-    if (activated && FailActivation) throw EWaveMixError("no device");
-    Calls_.push_back(activated ? "Activate" : "Deactivate");
-  }
-  TWaveHandle OpenWave(const std::string& fileName) override {
-    if (ReadFileBytes(fileName) != kWaveBytes) throw EWaveMixError("not the sound entry");
-    Calls_.push_back("OpenWave " + fs::path(fileName).filename().string());
-    return 7;
-  }
-  void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override {
-    Calls_.push_back("Play " + std::to_string(channel) + " " + std::to_string(wave) + " " + std::to_string(flags) +
-                     " " + std::to_string(loopCount));
-  }
-  bool ChannelPlaying(int) override { return false; }
-  void StopChannel(int channel) override { Calls_.push_back("Stop " + std::to_string(channel)); }
-  bool FailActivation = false;
-
- private:
-  std::vector<std::string>& Calls_;
-};
-
-class TRecordingMixerFactory : public IWaveMixFactory {
- public:
-  std::unique_ptr<IWaveMix> Create(const TMixConfig&) override {
-    Calls.push_back("Create");
-    if (FailCreate) throw EWaveMixError("no sound output");
-    auto mixer = std::make_unique<TRecordingMixer>(Calls);
-    mixer->FailActivation = FailActivation;
-    return mixer;
-  }
-  std::vector<std::string> Calls;
-  bool FailCreate = false;
-  bool FailActivation = false;
-};
+// Mixers that open the scene's sound entry only, as the real mixer opens
+// only a wave: the file must hold that entry when it is opened.
+test::TRecordingMixerFactory WaveEntryMixers() {
+  test::TRecordingMixerFactory mixers;
+  mixers.IsWave = [](const TBytes& bytes) { return bytes == kWaveBytes; };
+  return mixers;
+}
 
 // A store handed out by the factory that works on a store the test keeps.
 class TStoreView : public ISettingsStore {
@@ -206,10 +133,10 @@ class ConfigDialogTest : public ::testing::Test {
   std::string ProgramPath = Dir.File("Lake.scr");
   std::string IniPath = Dir.File("Lake.ini");
   test::TRecordingMessageBox Box;
-  TFakeClock Clock;
-  TDirectoryTempFiles TempFiles{Dir.Path() / "tmp"};
+  test::TFakeClock Clock;
+  test::TDirectoryTempFiles TempFiles;
   test::TRecordingApplication Application;
-  TRecordingMixerFactory Mixers;
+  test::TRecordingMixerFactory Mixers = WaveEntryMixers();
   std::function<std::unique_ptr<ISettingsStore>(const std::string&)> StoreFactory = MakeIniFileStore;
   std::unique_ptr<TFaultyDialog> Dialog;
 };
@@ -530,22 +457,22 @@ TEST_F(ConfigDialogTest, FilesLeftByAKilledRunAreNotTakenForTheScenes) {
   EXPECT_EQ(dialog.TitleText(), "");
   EXPECT_FALSE(dialog.PreviewSoundLoaded());
   EXPECT_EQ(Mixers.Calls, std::vector<std::string>{});
-  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
 }
 
 TEST_F(ConfigDialogTest, ExtractedFilesAreGoneOnceInMemory) {
   TConfigDialog& dialog = OpenScene();
   EXPECT_EQ(dialog.TitleText(), "Lake");
   EXPECT_TRUE(dialog.PreviewSoundLoaded());
-  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
   EXPECT_EQ(dialog.SoundTempFile(), TempFiles.Directory() + "~QXTemp.wav");
   dialog.FormClose();
-  EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+  EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
 }
 
 TEST_F(ConfigDialogTest, TheFirstSceneSoundLoopsWhileAutoPreviewAndSoundAreTicked) {
   TConfigDialog& dialog = OpenScene();
-  const std::string play = "Play 0 7 " + std::to_string(kPlayClearQueue | kPlayAtOutputNow) + " " +
+  const std::string play = "Play 0 1 " + std::to_string(kPlayClearQueue | kPlayAtOutputNow) + " " +
                            std::to_string(kLoopForever);
   EXPECT_EQ(Mixers.Calls, (std::vector<std::string>{"Create", "SetChannels 1", "OpenWave ~QXTemp.wav"}));
   Mixers.Calls.clear();
@@ -587,7 +514,7 @@ TEST_F(ConfigDialogTest, WithoutASoundOrAMixerThePreviewIsSilent) {
     EXPECT_FALSE(dialog.PreviewSoundPlaying());
     EXPECT_TRUE(Application.Errors.empty());
     EXPECT_TRUE(Box.Messages.empty());
-    EXPECT_EQ(TempFiles.Files(), std::vector<std::string>{});
+    EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
     dialog.FormClose();
   }
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/CaseName.h"
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "common/uMath.h"
@@ -263,7 +264,7 @@ TEST_P(ColumnOffsetTest, OffsetsLieInZeroToJitterMinusOne) {
   EXPECT_EQ(largest, std::max(jitter - 1, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Jitters, ColumnOffsetTest, ::testing::Values(-5, 0, 1, 2, 8));
+INSTANTIATE_TEST_SUITE_P(Jitters, ColumnOffsetTest, ::testing::Values(-5, 0, 1, 2, 8), test::CaseName);
 
 // --- Initialize ---
 
@@ -342,7 +343,7 @@ TEST_P(EmptyPictureTest, APictureWithoutPixelsIsHarmless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EmptyPictureTest,
-                         ::testing::Values(std::pair{0, 0}, std::pair{4, 0}, std::pair{0, 3}));
+                         ::testing::Values(std::pair{0, 0}, std::pair{4, 0}, std::pair{0, 3}), test::CaseName);
 
 // --- Phase step ---
 
@@ -350,6 +351,8 @@ struct TStepCase {
   int32_t Speed;
   int64_t Step;
 };
+
+std::string CaseNameOf(const TStepCase& c) { return "Speed" + test::ValueName(c.Speed); }
 
 class PhaseStepTest : public WaveGeneratorTest, public ::testing::WithParamInterface<TStepCase> {};
 
@@ -371,7 +374,7 @@ TEST_P(PhaseStepTest, StepIsPhaseStepTimesSpeedRoundedHalvesToEven) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PhaseStepTest,
                          ::testing::Values(TStepCase{10, 2}, TStepCase{30, 4}, TStepCase{50, 8}, TStepCase{100, 15},
-                                           TStepCase{500, 75}, TStepCase{0, 0}, TStepCase{-100, -15}));
+                                           TStepCase{500, 75}, TStepCase{0, 0}, TStepCase{-100, -15}), test::CaseName);
 
 // --- Wave shifts ---
 
@@ -381,6 +384,10 @@ struct TShiftCase {
   int32_t Vertical;
   int32_t Horizontal;
 };
+
+std::string CaseNameOf(const TShiftCase& c) {
+  return (c.Perspective ? "PerspectiveRow" : "FlatRow") + std::to_string(c.Row);
+}
 
 class WorkedExampleTest : public WaveGeneratorTest, public ::testing::WithParamInterface<TShiftCase> {};
 
@@ -406,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TShiftCase{false, 99, 4, 4},    // angle 7.2 -> 7: 3.97
                       TShiftCase{true, 50, 0, 0},     // a 0.0816, k 1.99592, angle 359
                       TShiftCase{true, 75, -2, -2},   // a 2.122, angle 170.4 -> 170
-                      TShiftCase{true, 99, 4, 4}));   // a 4.082, angle 6.47 -> 6
+                      TShiftCase{true, 99, 4, 4}), test::CaseName);   // a 4.082, angle 6.47 -> 6
 
 TEST_F(WaveGeneratorTest, ANegativeAngleKeepsItsSignInTheModulo) {
   SetScene({"1", "1", "1"});
@@ -559,6 +566,7 @@ TEST_F(WaveGeneratorTest, AMaskWithoutWaterChangesNothing) {
 // gets when the file has none for it) leaves its own region still, its
 // phase unchanged; every other region moves.
 struct TPeriodZeroCase {
+  const char* Name;
   int StillRegion;  // 3 does not occur in the mask
   bool Sideways;
   int32_t Jitter;
@@ -617,9 +625,13 @@ TEST_P(PeriodZeroTest, ARecordWithPeriodZeroLeavesOnlyItsRegionStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, PeriodZeroTest,
-                         ::testing::Values(TPeriodZeroCase{0, false, 0}, TPeriodZeroCase{1, false, 0}, TPeriodZeroCase{2, false, 0},
-                                           TPeriodZeroCase{3, false, 0}, TPeriodZeroCase{1, true, 2}, TPeriodZeroCase{2, true, 0},
-                                           TPeriodZeroCase{0, false, 2}));
+                         ::testing::Values(TPeriodZeroCase{"Region0", 0, false, 0}, TPeriodZeroCase{"Region1", 1, false, 0},
+                                           TPeriodZeroCase{"Region2", 2, false, 0},
+                                           TPeriodZeroCase{"RegionAbsentFromTheMask", 3, false, 0},
+                                           TPeriodZeroCase{"Region1SidewaysWithJitter", 1, true, 2},
+                                           TPeriodZeroCase{"Region2Sideways", 2, true, 0},
+                                           TPeriodZeroCase{"Region0WithJitter", 0, false, 2}),
+                         test::CaseName);
 
 // The records are read every frame: one mended to a Period other than 0
 // starts its region moving.
@@ -649,6 +661,11 @@ struct TReductionCase {
   int32_t Direction;
   bool Sideways;  // the second region also shifts sideways
 };
+
+std::string CaseNameOf(const TReductionCase& c) {
+  return "Period" + test::ValueName(c.Period) + "Direction" + test::ValueName(c.Direction) +
+         (c.Sideways ? "Sideways" : "");
+}
 
 class PhaseReductionTest : public WaveGeneratorTest, public ::testing::WithParamInterface<TReductionCase> {
  protected:
@@ -705,7 +722,7 @@ TEST_P(PhaseReductionTest, AReducedPhaseRendersTheSamePixels) {
 INSTANTIATE_TEST_SUITE_P(Periods, PhaseReductionTest,
                          ::testing::Values(TReductionCase{360, 1, false}, TReductionCase{360, 0, true},
                                            TReductionCase{180, 1, false}, TReductionCase{7, 0, false},
-                                           TReductionCase{-90, 1, true}, TReductionCase{1000, 0, false}));
+                                           TReductionCase{-90, 1, true}, TReductionCase{1000, 0, false}), test::CaseName);
 
 // At row 1 of 2 with WaveCount 1 and Period 13 the travel is 6.4999999999999991
 // in double. Added to a phase near the limit in double it would round to
@@ -1012,7 +1029,7 @@ TEST_P(RandomSceneTest, FramesMatchThePlainRendering) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest, ::testing::Range(0, 60));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSceneTest, ::testing::Range(0, 60), test::CaseName);
 
 // Scenes fitted to a larger screen, as the saver shows them: most mask rows
 // repeat the one above, and the shores step by several pixels at a time.
@@ -1040,7 +1057,7 @@ TEST_P(FittedSceneTest, FramesMatchThePlainRendering) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FittedSceneTest, ::testing::Range(0, 16));
+INSTANTIATE_TEST_SUITE_P(Seeds, FittedSceneTest, ::testing::Range(0, 16), test::CaseName);
 
 // The scene of the benchmarks in small: all water, four vertical stripes,
 // the typical record, with and without jitter.
@@ -1058,7 +1075,7 @@ TEST_P(StripeSceneTest, FramesMatchThePlainRendering) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jitters, StripeSceneTest, ::testing::Values(0, 8, 20, 64));
+INSTANTIATE_TEST_SUITE_P(Jitters, StripeSceneTest, ::testing::Values(0, 8, 20, 64), test::CaseName);
 
 }  // namespace
 }  // namespace qx

@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for the saver's seams: a clock the test moves, a temporary
-// directory of the test's own, a settings store in memory, a window and a
-// mixer that record what they are asked, and a close-check platform whose
-// every answer the test sets.
+// Stand-ins for the saver's own seams: a window that records what it is
+// asked and a close-check platform whose every answer the test sets. The
+// clock, the temporary directory, the settings store and the mixer are the
+// shared ones of common/SeamFakes.h.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,75 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "common/SeamFakes.h"
 #include "common/TestSupport.h"
-#include "common/uClock.h"
-#include "common/uTempFiles.h"
-#include "config/uSettingsStore.h"
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverWindow.h"
-#include "sound/uWaveMix.h"
-#include "sound/uWaveMixFactory.h"
 
 namespace qx::test {
-
-// Time moves only when the test or a sleep moves it.
-class TFakeClock : public IClock {
- public:
-  explicit TFakeClock(uint32_t now = 100000) : Now(now) {}
-  uint32_t TickCount() override { return Now; }
-  void Sleep(uint32_t milliseconds) override {
-    Sleeps.push_back(milliseconds);
-    Now += milliseconds;
-  }
-  uint32_t Now;
-  std::vector<uint32_t> Sleeps;
-};
-
-// The temporary directory is a fresh directory of the test. Like the
-// platforms' own: a link is no regular file, and deleting removes the name
-// itself (a link, never what it points to), never a directory.
-class TDirectoryTempFiles : public ITempFiles {
- public:
-  std::string Directory() override { return Dir.Path().string() + "/"; }
-  bool Exists(const std::string& path) override {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored));
-  }
-  void Delete(const std::string& path) override {
-    std::error_code ignored;
-    const auto status = std::filesystem::symlink_status(path, ignored);
-    const bool readOnly = (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
-    if (!std::filesystem::is_directory(status) && !(KeepsReadOnlyFiles && readOnly)) {
-      std::filesystem::remove(path, ignored);
-    }
-    Deleted.push_back(path);
-  }
-  // The names of the files left in the directory.
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Dir.Path())) names.insert(entry.path().filename().string());
-    return names;
-  }
-  TTempDir Dir;
-  std::vector<std::string> Deleted;
-  // As DeleteFileA does: a read-only file is not deleted.
-  bool KeepsReadOnlyFiles = false;
-};
-
-class TMemorySettingsStore : public ISettingsStore {
- public:
-  std::optional<std::string> Read(const std::string& section, const std::string& key) override {
-    const auto found = Values.find(section + "/" + key);
-    if (found == Values.end()) return std::nullopt;
-    return found->second;
-  }
-  bool Write(const std::string& section, const std::string& key, const std::string& value) override {
-    Values[section + "/" + key] = value;
-    return true;
-  }
-  std::string Path() const override { return "memory.ini"; }
-  std::map<std::string, std::string> Values;  // "Config/Stretch" -> "0"
-};
 
 // Records every call as a line of text; keeps a copy of the last frame.
 class TRecordingSaverWindow : public ISaverWindow {
@@ -135,51 +72,6 @@ class TRecordingSaverWindow : public ISaverWindow {
 
  private:
   void Log(const std::string& line) { Calls.push_back(line); }
-};
-
-// A mixer that opens any existing file and remembers each play.
-class TRecordingMixer : public IWaveMix {
- public:
-  struct TPlay {
-    int Channel;
-    TWaveHandle Wave;
-    uint32_t Flags;
-    uint32_t LoopCount;
-  };
-  void SetChannels(uint32_t mask) override { Channels = mask; }
-  void SetActivated(bool activated) override { Activated = activated; }
-  TWaveHandle OpenWave(const std::string& fileName) override {
-    if (!std::filesystem::is_regular_file(fileName)) throw EWaveMixError("cannot open " + fileName);
-    if (Unreadable.count(fileName)) throw EWaveMixError(fileName + ": not a wave");
-    Opened.push_back(fileName);
-    return static_cast<TWaveHandle>(Opened.size());
-  }
-  void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override {
-    Plays.push_back({channel, wave, flags, loopCount});
-  }
-  bool ChannelPlaying(int) override { return false; }
-  void StopChannel(int) override {}
-
-  uint32_t Channels = 0;
-  bool Activated = false;
-  std::set<std::string> Unreadable;
-  std::vector<std::string> Opened;
-  std::vector<TPlay> Plays;
-};
-
-// Hands out one recording mixer (kept reachable for the test), or fails.
-class TRecordingMixerFactory : public IWaveMixFactory {
- public:
-  std::unique_ptr<IWaveMix> Create(const TMixConfig& config) override {
-    Configs.push_back(config);
-    if (Fail) throw EWaveMixError("no output device");
-    auto mixer = std::make_unique<TRecordingMixer>();
-    Mixer = mixer.get();
-    return mixer;
-  }
-  bool Fail = false;
-  std::vector<TMixConfig> Configs;
-  TRecordingMixer* Mixer = nullptr;
 };
 
 // Every answer of the close check's platform is set by the test; each call

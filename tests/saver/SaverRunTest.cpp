@@ -12,7 +12,7 @@
 #include "common/TestSupport.h"
 #include "render/uWaveGenerator.h"
 #include "saver/SaverFakes.h"
-#include "saver/SceneFixtures.h"
+#include "common/SceneFixtures.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
 #include "scene/uQXProject.h"

@@ -9,7 +9,7 @@
 #include "common/TestSupport.h"
 #include "render/uWaveGenerator.h"
 #include "saver/SaverFakes.h"
-#include "saver/SceneFixtures.h"
+#include "common/SceneFixtures.h"
 #include "saver/uSaverSession.h"
 #include "scene/uQXProject.h"
 
@@ -228,7 +228,7 @@ TEST_F(SaverSessionTest, WithoutAMixerTheSaverRunsSilently) {
   TProjectFileContents scene = QuadrantScene(40, 30);
   (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
   WriteScene(scene, 1);
-  Mixers.Fail = true;
+  Mixers.FailCreate = true;
   TSaverSession& session = Show();
   EXPECT_EQ(session.Mixer(), nullptr);
   EXPECT_FALSE(session.Sounds().Channel(0).Active);

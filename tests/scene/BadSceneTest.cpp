@@ -21,6 +21,7 @@
 #include <jerror.h>
 
 #include "common/AllocationProbe.h"
+#include "common/SceneFixtures.h"
 #include "common/TestSupport.h"
 #include "scene/JpegFixtures.h"
 #include "scene/ProjectFileLayout.h"
@@ -48,20 +49,15 @@ TSoundSlot Slot(const std::string& name) {
 
 // A 16 x 8 scene: the top half land, the bottom half water region 1.
 TProjectFileContents GoodScene() {
-  TProjectFileContents scene;
-  scene.Title = "Lake";
-  scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
   TWaveParam wave;
   wave.Amplitude = 4;
   wave.WaveCount = 9;
   wave.Period = 360;
-  scene.WaveParams = {wave, wave, wave, wave};
-  scene.MaskData = {16, 8, 640, 641};
-  scene.PictureJpeg = EncodeJpeg(TBitmap(16, 8, RGBPixel(0, 0, 200)), 80);
-  scene.Weather = TWeatherParam{1, 40, 10, 0, 0, 0};
-  (*scene.Sounds)[0] = Slot("wind.wav");
-  return scene;
+  return test::TSceneBuilder(16, 8)
+      .PictureQuality(80)
+      .Wave(wave)
+      .Weather(TWeatherParam{1, 40, 10, 0, 0, 0})
+      .Sound(0, Slot("wind.wav"));
 }
 
 // Program code before the package: bytes that never hold the stored marker.

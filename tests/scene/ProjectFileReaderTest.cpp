@@ -17,6 +17,7 @@
 #include <jerror.h>
 
 #include "common/AllocationProbe.h"
+#include "common/SceneFixtures.h"
 #include "common/TestSupport.h"
 #include "scene/ProjectFileLayout.h"
 #include "common/uErrors.h"
@@ -73,17 +74,12 @@ TSoundSlot Slot(const std::string& name, int32_t mode, int32_t intervalMin, int3
 
 // A 16 x 8 scene: the top half land, the bottom half water region 1.
 TProjectFileContents SmallScene() {
-  TProjectFileContents scene;
-  scene.Title = "Lake";
-  scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
-  scene.WaveParams = {Wave(5), Wave(6), Wave(7), Wave(8)};
-  scene.MaskData = {16, 8, 640, 641};
-  scene.PictureJpeg = EncodeJpeg(TBitmap(16, 8, RGBPixel(0, 0, 200)), 80);
-  scene.Weather = TWeatherParam{2, 300, 10, 80, 15, 99};
-  (*scene.Sounds)[0] = Slot("wind.wav", RandomInterval, 5, 20);
-  (*scene.Sounds)[1] = Slot("birds.wav", FixedInterval, 30, 0);
-  return scene;
+  return test::TSceneBuilder(16, 8)
+      .PictureQuality(80)
+      .Waves({Wave(5), Wave(6), Wave(7), Wave(8)})
+      .Weather(TWeatherParam{2, 300, 10, 80, 15, 99})
+      .Sound(0, Slot("wind.wav", RandomInterval, 5, 20))
+      .Sound(1, Slot("birds.wav", FixedInterval, 30, 0));
 }
 
 class FileLoaderTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/CompilerQuirks.h"
+#include "common/SceneFixtures.h"
 #include "common/TestSupport.h"
 #include "scene/uQXProject.h"
 #include "uImageIO.h"
@@ -24,20 +25,15 @@ TSoundSlot Slot(const std::string& name, int32_t mode = FixedInterval, int32_t i
 
 // A 16 x 8 scene: the top half land, the bottom half water region 1.
 TProjectFileContents SmallScene() {
-  TProjectFileContents scene;
-  scene.Title = "Lake";
-  scene.Description = "Still water\r\nat dusk";
-  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
   TWaveParam wave;
   wave.Amplitude = 5;
   wave.Period = 360;
-  scene.WaveParams = {wave, wave, wave, wave};
-  scene.MaskData = {16, 8, 640, 641};
-  scene.PictureJpeg = EncodeJpeg(TBitmap(16, 8, RGBPixel(0, 0, 200)), 80);
-  scene.Weather = TWeatherParam{1, 300, 10, 0, 0, 0};
-  (*scene.Sounds)[0] = Slot("wind.wav");
-  (*scene.Sounds)[1] = Slot("birds.wav");
-  return scene;
+  return test::TSceneBuilder(16, 8)
+      .PictureQuality(80)
+      .Wave(wave)
+      .Weather(TWeatherParam{1, 300, 10, 0, 0, 0})
+      .Sound(0, Slot("wind.wav"))
+      .Sound(1, Slot("birds.wav"));
 }
 
 class ProjectTest : public ::testing::Test {

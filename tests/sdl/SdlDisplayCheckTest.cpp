@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/CaseName.h"
 #include "common/uErrors.h"
 
 namespace qx::sdl {
@@ -44,8 +45,7 @@ TEST_P(SdlDisplayCheckTest, RefusesARunWithoutADisplayInItsOwnWords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SdlDisplayCheckTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SdlDisplayCheckTest, ::testing::ValuesIn(kCases), test::CaseName);
 
 }  // namespace
 }  // namespace qx::sdl

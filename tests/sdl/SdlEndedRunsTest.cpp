@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/CaseName.h"
 #include "common/TestSupport.h"
 #include "scene/uTempFileNames.h"
 
@@ -135,8 +136,7 @@ TEST_P(SdlEndedRunsPlantTest, RemovesOnlyTheDirectoriesOfEndedRuns) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SdlEndedRunsPlantTest, ::testing::ValuesIn(kPlantCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SdlEndedRunsPlantTest, ::testing::ValuesIn(kPlantCases), test::CaseName);
 
 TEST(SdlEndedRunsTest, AnotherUsersDirectoryIsLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a directory to another user";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AudioSinks.h"
-#include "saver/SaverFakes.h"
+#include "common/SeamFakes.h"
 #include "common/TestSupport.h"
 #include "common/uTempFiles.h"
 #include "sound/uSoundScheduler.h"

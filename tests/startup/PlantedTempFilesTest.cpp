@@ -24,7 +24,7 @@
 #include "config/uConfigDialog.h"
 #include "render/uStretch.h"
 #include "saver/SaverFakes.h"
-#include "saver/SceneFixtures.h"
+#include "common/SceneFixtures.h"
 #include "saver/uSaverSession.h"
 #include "scene/uQXProject.h"
 #include "startup/uStillPreview.h"
@@ -86,11 +86,11 @@ const TBytes kSoundEntry2 = test::WaveFileBytes(64, 102);
 const TBytes kSoundEntry3 = test::WaveFileBytes(64, 103);
 
 TProjectFileContents Scene(const std::string& title) {
-  TProjectFileContents scene = test::QuadrantScene(40, 30);
-  scene.Title = title;
-  (*scene.Sounds)[0] = test::SoundSlot("wind.wav", Loop);
-  (*scene.Sounds)[1] = test::SoundSlot("birds.wav", Loop);
-  return scene;
+  return test::TSceneBuilder(40, 30)
+      .Title(title)
+      .Quadrants()
+      .Sound(0, test::SoundSlot("wind.wav", Loop))
+      .Sound(1, test::SoundSlot("birds.wav", Loop));
 }
 
 std::string ReadText(const fs::path& path) {

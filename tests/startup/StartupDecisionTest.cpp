@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CaseName.h"
 #include "common/uErrors.h"
 #include "startup/uStartupDecision.h"
 
@@ -78,7 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         TDecisionCase{"C:\\x.scr\\saver", {}, A::None},
         TDecisionCase{"/opt/x.exe/saver", {"/c"}, A::None},
         TDecisionCase{"lake.Scr", {}, A::ConfigDialog},
-        TDecisionCase{"lake.scr.exe", {}, A::WindowedSaver}));
+        TDecisionCase{"lake.scr.exe", {}, A::WindowedSaver}),
+    [](const ::testing::TestParamInfo<TDecisionCase>& info) {
+      // The row's number keeps apart arguments that differ only in punctuation.
+      const std::string& program = info.param.Program;
+      std::string name = std::to_string(info.index) + "_" + program.substr(program.find_last_of("/\\") + 1);
+      for (const auto& argument : info.param.Arguments) name += "_" + argument;
+      return test::IdentifierOf(name);
+    });
 
 TEST(StartupDecision, KeepsTheModeAndHandleArgumentsUpperCased) {
   const TStartupDecision decision = DecideStartup(kScr, {"/sx", "0x1f"});

@@ -5,7 +5,7 @@
 #include "common/TestSupport.h"
 #include "render/uStretch.h"
 #include "saver/SaverFakes.h"
-#include "saver/SceneFixtures.h"
+#include "common/SceneFixtures.h"
 #include "scene/uQXProject.h"
 #include "startup/uStillPreview.h"
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 
+#include "common/CaseName.h"
 #include "common/TestSupport.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
@@ -117,6 +118,15 @@ struct TWeatherCase {
   TWeatherParam Expected;
 };
 
+std::string CaseNameOf(const TWeatherCase& c) {
+  switch (c.Weather) {
+    case TDemoWeather::None: return "Calm";
+    case TDemoWeather::Snow: return "Snow";
+    case TDemoWeather::Rain: return "Rain";
+  }
+  return "Unknown";
+}
+
 class DemoProjectLoad : public ::testing::TestWithParam<TWeatherCase> {};
 
 // What the engine sees when it loads each variant.
@@ -150,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TWeatherCase{TDemoWeather::None, {}},
                       TWeatherCase{TDemoWeather::Snow, {.Kind = 1, .Count = 300, .SpeedIndex = 10}},
                       TWeatherCase{TDemoWeather::Rain,
-                                   {.Kind = 2, .Count = 300, .SpeedIndex = 10, .Angle = 80, .DropLength = 10}}));
+                                   {.Kind = 2, .Count = 300, .SpeedIndex = 10, .Angle = 80, .DropLength = 10}}), test::CaseName);
 
 }  // namespace
 }  // namespace qx

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "QxsceneRunner.h"
+#include "common/CaseName.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
@@ -63,7 +64,7 @@ TEST_P(QxsceneHelp, EverySubcommandDescribesItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, QxsceneHelp,
-                         ::testing::Values("build", "pack", "info", "extract", "render", "demo"));
+                         ::testing::Values("build", "pack", "info", "extract", "render", "demo"), test::CaseName);
 
 TEST_F(Qxscene, CommandLineMistakesExitWithTwoAndSayWhat) {
   struct TCase {

@@ -1,8 +1,9 @@
 #pragma once
-// Program files carrying small scenes, for the saver and the still preview:
-// a picture of four coloured quadrants whose lower half is water, packed
-// with sound entries behind some bytes that stand for the program itself.
+// Small scenes for the tests, built by one builder, and program files that
+// carry them: the package with its sound entries behind some bytes that
+// stand for the program itself.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,23 +50,55 @@ inline TSoundSlot SoundSlot(const std::string& originalName, int32_t mode, int32
   return slot;
 }
 
+// Builds the small scenes of the tests. It starts as a width x height
+// scene titled "Lake" of one dark blue, its lower half water region 1, the
+// same gentle wave in all four regions, no weather and no sounds; each
+// setter changes one thing.
+class TSceneBuilder {
+ public:
+  TSceneBuilder(int32_t width, int32_t height)
+      : Picture_(width, height, RGBPixel(0, 0, 200)), Mask_(LowerHalfWaterMask(width, height)) {
+    Scene_.Title = "Lake";
+    Scene_.Description = "Still water\r\nat dusk";
+    Scene_.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
+    TWaveParam wave;
+    wave.Amplitude = 3;
+    wave.WaveCount = 4;
+    wave.PhaseStep = 10;
+    wave.Vertical = 1;
+    wave.Period = 360;
+    Scene_.WaveParams = {wave, wave, wave, wave};
+  }
+  TSceneBuilder& Title(std::string title) { Scene_.Title = std::move(title); return *this; }
+  TSceneBuilder& Description(std::string text) { Scene_.Description = std::move(text); return *this; }
+  TSceneBuilder& Picture(TBitmap picture) { Picture_ = std::move(picture); return *this; }
+  TSceneBuilder& Colour(TPixel colour) { return Picture(TBitmap(Picture_.Width(), Picture_.Height(), colour)); }
+  TSceneBuilder& Quadrants() { return Picture(QuadrantPicture(Picture_.Width(), Picture_.Height())); }
+  TSceneBuilder& PictureQuality(int quality) { Quality_ = quality; return *this; }
+  TSceneBuilder& Thumbnail(const TBitmap& thumbnail) { Scene_.ThumbnailJpeg = EncodeJpeg(thumbnail, 80); return *this; }
+  TSceneBuilder& Wave(const TWaveParam& wave) { Scene_.WaveParams = {wave, wave, wave, wave}; return *this; }
+  TSceneBuilder& Waves(std::vector<TWaveParam> waves) { Scene_.WaveParams = std::move(waves); return *this; }
+  TSceneBuilder& Weather(const TWeatherParam& weather) { Scene_.Weather = weather; return *this; }
+  TSceneBuilder& Sound(size_t slot, const TSoundSlot& sound) { (*Scene_.Sounds)[slot] = sound; return *this; }
+
+  TProjectFileContents Build() const {
+    TProjectFileContents scene = Scene_;
+    scene.MaskData = EncodeMask(Mask_);
+    scene.PictureJpeg = EncodeJpeg(Picture_, Quality_);
+    return scene;
+  }
+  operator TProjectFileContents() const { return Build(); }
+
+ private:
+  TProjectFileContents Scene_;
+  TBitmap Picture_;
+  TBitmap Mask_;
+  int Quality_ = 95;
+};
+
 // A width x height quadrant scene titled "Pond", with waves in its lower half.
 inline TProjectFileContents QuadrantScene(int32_t width, int32_t height) {
-  TProjectFileContents scene;
-  scene.Title = "Pond";
-  scene.Description = "Four fields and a pond";
-  const TBitmap picture = QuadrantPicture(width, height);
-  scene.ThumbnailJpeg = EncodeJpeg(TBitmap(8, 6, RGBPixel(0, 128, 0)), 80);
-  TWaveParam wave;
-  wave.Amplitude = 3;
-  wave.WaveCount = 4;
-  wave.PhaseStep = 10;
-  wave.Vertical = 1;
-  wave.Period = 360;
-  scene.WaveParams = {wave, wave, wave, wave};
-  scene.MaskData = EncodeMask(LowerHalfWaterMask(width, height));
-  scene.PictureJpeg = EncodeJpeg(picture, 95);
-  return scene;
+  return TSceneBuilder(width, height).Title("Pond").Description("Four fields and a pond").Quadrants().Build();
 }
 
 // Bytes standing for the program in front of its package.
