@@ -113,6 +113,8 @@ std::string OwnRunDirectoryPrefix() {
 }
 
 void RemoveDirectoriesOfEndedRuns(const std::string& parent) {
+  // Without /proc every run would look ended, live ones too: remove nothing.
+  if (!ProcessStartTime(getpid())) return;
   const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0) return;
   DIR* dir = fdopendir(parentFd);

@@ -26,7 +26,8 @@ std::string OwnRunDirectoryPrefix();
 // ended, with the files inside, when it belongs to this user. Never follows
 // a link (the directory entry, or one inside), never touches what another
 // user owns, and leaves anything unexpected (a subdirectory inside) where
-// it is. Raises nothing: what cannot be removed stays.
+// it is; without /proc, where no run could be told alive, it removes
+// nothing. Raises nothing: what cannot be removed stays.
 void RemoveDirectoriesOfEndedRuns(const std::string& parent);
 
 }  // namespace qx::sdl
