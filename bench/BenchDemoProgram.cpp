@@ -20,8 +20,6 @@ constexpr size_t kProgramSize = 1024 * 1024;
 }  // namespace
 
 TDemoProgram::TDemoProgram() {
-  Dir_ = fs::temp_directory_path() / ("qxbench-demo-" + std::to_string(std::random_device{}()));
-  fs::create_directories(Dir_);
   const TProjectFileContents demo = MakeDemoProject(TDemoWeather::None);
   PictureJpeg = demo.PictureJpeg;
   std::mt19937 generator(2024);
@@ -29,16 +27,13 @@ TDemoProgram::TDemoProgram() {
   for (uint8_t& byte : program) byte = static_cast<uint8_t>(generator());
   const TBytes package = SerializePackage({SerializeProject(demo), TBytes{}});
   program.insert(program.end(), package.begin(), package.end());
-  ProgramFile = (Dir_ / "program.scr").string();
-  ProjectFile = (Dir_ / "~QXTemp.QXP").string();
-  KeptProjectFile = (Dir_ / "kept.qxp").string();
+  ProgramFile = Dir_.File("program.scr");
+  ProjectFile = Dir_.File("~QXTemp.QXP");
+  KeptProjectFile = Dir_.File("kept.qxp");
   WriteFileBytes(ProgramFile, program);
 }
 
-TDemoProgram::~TDemoProgram() {
-  std::error_code ignored;
-  fs::remove_all(Dir_, ignored);
-}
+TDemoProgram::~TDemoProgram() = default;
 
 const TDemoProgram& DemoProgram() {
   static const TDemoProgram program;

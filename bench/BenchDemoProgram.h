@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene/uByteWriter.h"
+#include "uScratchDir.h"
 
 namespace qx {
 class IMessageBox;
@@ -30,7 +31,7 @@ class TDemoProgram {
   TBytes PictureJpeg;
 
  private:
-  std::filesystem::path Dir_;
+  TScratchDir Dir_{"qxbench-demo-"};
 };
 
 const TDemoProgram& DemoProgram();

@@ -15,6 +15,7 @@
 
 #include "BenchRatios.h"
 #include "scene/uProjectExtractor.h"
+#include "uScratchDir.h"
 
 namespace qx {
 namespace {
@@ -61,9 +62,7 @@ std::vector<uint8_t> ProgramBytes() {
 class TProgramFile {
  public:
   TProgramFile() {
-    Dir_ = fs::temp_directory_path() / ("qxbench-package-" + std::to_string(std::random_device{}()));
-    fs::create_directories(Dir_);
-    Path_ = (Dir_ / "program.bin").string();
+    Path_ = Dir_.File("program.bin");
     std::vector<uint8_t> bytes = ProgramBytes();
     const auto marker = StoredPackageMarker();
     bytes.insert(bytes.end(), marker.begin(), marker.end());
@@ -75,16 +74,12 @@ class TProgramFile {
     std::ofstream(Path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  ~TProgramFile() {
-    std::error_code ignored;
-    fs::remove_all(Dir_, ignored);
-  }
 
   const std::string& Path() const { return Path_; }
   static int32_t ExpectedHeaderOffset() { return static_cast<int32_t>(kProgramSize + kPackageMarkerLength); }
 
  private:
-  fs::path Dir_;
+  TScratchDir Dir_{"qxbench-package-"};
   std::string Path_;
 };
 

@@ -21,6 +21,7 @@
 #include "common/uTempFiles.h"
 #include "config/uSettingsStore.h"
 #include "saver/uCloseCheck.h"
+#include "uScratchDir.h"
 #include "saver/uSaverSession.h"
 #include "saver/uSaverWindow.h"
 #include "sound/uWaveMixFactory.h"
@@ -58,17 +59,7 @@ class TRunningClock : public IClock {
 
 class TBenchTempFiles : public ITempFiles {
  public:
-  TBenchTempFiles() {
-    Dir_ = std::filesystem::temp_directory_path() / ("qxbench-session-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(Dir_);
-  }
-  ~TBenchTempFiles() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(Dir_, ignored);
-  }
-  TBenchTempFiles(const TBenchTempFiles&) = delete;
-  TBenchTempFiles& operator=(const TBenchTempFiles&) = delete;
-  std::string Directory() override { return Dir_.string() + "/"; }
+  std::string Directory() override { return Dir_.Path().string() + "/"; }
   bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
   void Delete(const std::string& path) override {
     std::error_code ignored;
@@ -76,7 +67,7 @@ class TBenchTempFiles : public ITempFiles {
   }
 
  private:
-  std::filesystem::path Dir_;
+  TScratchDir Dir_{"qxbench-session-"};
 };
 
 class TNoSettings : public ISettingsStore {
@@ -86,19 +77,6 @@ class TNoSettings : public ISettingsStore {
   std::string Path() const override { return "none.ini"; }
 };
 
-// The NT family: every close is allowed at once.
-class TNtPlatform : public ICloseCheckPlatform {
- public:
-  int32_t PlatformId() override { return 2; }
-  TKey OpenCurrentUserKey(std::string_view) override { throw std::logic_error("not on NT"); }
-  TRegistryDword ReadDword(TKey, std::string_view) override { throw std::logic_error("not on NT"); }
-  void CloseKey(TKey) override {}
-  std::string SystemDirectory() override { return {}; }
-  TLibrary LoadLibrary(const std::string&) override { return nullptr; }
-  std::optional<bool> CallVerifyEntry(TLibrary, std::string_view) override { return true; }
-  void FreeLibrary(TLibrary) override {}
-  void ShowCursor(bool) override {}
-};
 
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
@@ -111,7 +89,7 @@ struct TBenchSaverSeams {
   TSilentMessageBox MessageBox;
   TNoSettings Settings;
   TNoWaveMixFactory Mixers;
-  TNtPlatform Platform;
+  TNoPasswordCheck Platform;  // every close is allowed at once
 };
 
 }  // namespace qx::bench

@@ -43,7 +43,7 @@ int32_t WholeNumber(const std::string& text, const std::string& option, int32_t 
                     const std::string& meaning) {
   const std::optional<int32_t> value = ParseDecimalInteger(text);
   if (!value || *value < min || *value > max) {
-    throw EUsageError(option + ": '" + text + "' is not " + meaning + " (" + std::to_string(min) + " to " +
+    throw EUsageError(option + ": \"" + text + "\" is not " + meaning + " (" + std::to_string(min) + " to " +
                       std::to_string(max) + ")");
   }
   return *value;
@@ -68,7 +68,7 @@ uint64_t ParseWindowId(const std::string& text, const std::string& what) {
   const unsigned long long value = digitsOk ? std::strtoull(digits.c_str(), &end, hex ? 16 : 10) : 0;
   // X window ids are 29-bit numbers; 0 is no window.
   if (!digitsOk || errno == ERANGE || value == 0 || value > 0xFFFFFFFFull) {
-    throw EUsageError(what + ": '" + text + "' is not a window id (decimal or 0x hexadecimal)");
+    throw EUsageError(what + ": \"" + text + "\" is not a window id (decimal or 0x hexadecimal)");
   }
   return value;
 }
@@ -82,6 +82,9 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     const std::string& arg = args[index];
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
+      ++index;
+    } else if (arg == "--version") {
+      options.Version = true;
       ++index;
     } else if (arg == "--window" || arg == "-window") {
       ownWindow = true;
@@ -107,7 +110,7 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     } else {
       try {
         if (!TakeSettingsOption(args, index, options.Overrides)) {
-          throw EUsageError("unknown argument '" + arg + "'");
+          throw EUsageError("unknown argument \"" + arg + "\"");
         }
       } catch (const ESettingsOptionError& error) {
         throw EUsageError(error.what());
@@ -160,6 +163,7 @@ std::string SdlUsage() {
          "                     frames, the median frame interval, the CPU time per\n"
          "                     frame and the time of one memcpy of the frame\n"
          "  -h, --help         this text\n"
+         "  --version          the program's name and version\n"
          "\n"
          "Settings (they override the settings file beside the program, which is\n"
          "named after it: directory + name before its last dot + \".ini\", section\n"

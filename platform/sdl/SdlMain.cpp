@@ -29,8 +29,10 @@
 #include "SdlTempDir.h"
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
+#include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
 #include "sound/uWaveMixer.h"
+#include "uVersion.h"
 
 namespace qx::sdl {
 
@@ -116,7 +118,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
     TSdlAudioOutput audio;
     TWaveMixFactory mixers(audio);
-    TNoPasswordClosePlatform closePlatform;
+    TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
@@ -152,6 +154,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(SdlUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("quellmoor %s\n", qx::kVersion);
     return 0;
   }
   return RunSaver(options, startSeconds);

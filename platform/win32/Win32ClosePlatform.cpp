@@ -6,6 +6,62 @@
 
 namespace qx {
 
+namespace {
+
+// The registry key, closed again when it goes.
+class TOpenKey {
+ public:
+  explicit TOpenKey(std::string_view subKey) {
+    const std::string name(subKey);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &Key_) != ERROR_SUCCESS) Key_ = nullptr;
+  }
+  ~TOpenKey() {
+    if (Key_) RegCloseKey(Key_);
+  }
+  TOpenKey(const TOpenKey&) = delete;
+  TOpenKey& operator=(const TOpenKey&) = delete;
+  HKEY Handle() const { return Key_; }
+
+ private:
+  HKEY Key_ = nullptr;
+};
+
+// The library, freed again when it goes.
+class TLoadedLibrary {
+ public:
+  explicit TLoadedLibrary(const std::string& path) : Module_(LoadLibraryA(path.c_str())) {}
+  ~TLoadedLibrary() {
+    if (Module_) FreeLibrary(Module_);
+  }
+  TLoadedLibrary(const TLoadedLibrary&) = delete;
+  TLoadedLibrary& operator=(const TLoadedLibrary&) = delete;
+  HMODULE Handle() const { return Module_; }
+
+ private:
+  HMODULE Module_;
+};
+
+// The value as a registry integer: Missing when absent, OtherType when it
+// holds a string or anything else.
+TRegistryDword ReadDword(HKEY key, std::string_view valueName) {
+  const std::string name(valueName);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    return {TRegistryReadStatus::Missing, 0};
+  }
+  if (type != REG_DWORD || size != sizeof(DWORD)) return {TRegistryReadStatus::OtherType, 0};
+  DWORD value = 0;
+  size = sizeof value;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD) {
+    return {TRegistryReadStatus::Missing, 0};
+  }
+  return {TRegistryReadStatus::Found, value};
+}
+
+}  // namespace
+
 int32_t WindowsPlatformId() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
@@ -18,58 +74,25 @@ int32_t WindowsPlatformId() {
   return static_cast<int32_t>(version.dwPlatformId);
 }
 
-int32_t TWin32ClosePlatform::PlatformId() { return WindowsPlatformId(); }
+bool TWin32ClosePlatform::IsWindows9xFamily() { return WindowsPlatformId() == kPlatformWindows9x; }
 
-ICloseCheckPlatform::TKey TWin32ClosePlatform::OpenCurrentUserKey(std::string_view subKey) {
-  HKEY key = nullptr;
-  const std::string name(subKey);
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-  return key;
+TPasswordFlag TWin32ClosePlatform::PasswordFlag() {
+  const TOpenKey desktop(kDesktopKeyName);
+  if (!desktop.Handle()) return TPasswordFlag::NoDesktopKey;
+  return PasswordFlagOf(ReadDword(desktop.Handle(), kUsePasswordValueName));
 }
 
-TRegistryDword TWin32ClosePlatform::ReadDword(TKey key, std::string_view valueName) {
-  const std::string name(valueName);
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExA(static_cast<HKEY>(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-    return {TRegistryReadStatus::Missing, 0};
-  }
-  if (type != REG_DWORD || size != sizeof(DWORD)) return {TRegistryReadStatus::OtherType, 0};
-  DWORD value = 0;
-  size = sizeof value;
-  if (RegQueryValueExA(static_cast<HKEY>(key), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                       &size) != ERROR_SUCCESS ||
-      type != REG_DWORD) {
-    return {TRegistryReadStatus::Missing, 0};
-  }
-  return {TRegistryReadStatus::Found, value};
-}
-
-void TWin32ClosePlatform::CloseKey(TKey key) {
-  if (key) RegCloseKey(static_cast<HKEY>(key));
-}
-
-std::string TWin32ClosePlatform::SystemDirectory() { return qx::SystemDirectory(); }
-
-ICloseCheckPlatform::TLibrary TWin32ClosePlatform::LoadLibrary(const std::string& path) {
-  return LoadLibraryA(path.c_str());
-}
-
-std::optional<bool> TWin32ClosePlatform::CallVerifyEntry(TLibrary library, std::string_view entryName) {
-  using TVerifyEntry = BOOL(WINAPI*)(HWND);
-  const std::string name(entryName);
-  const FARPROC entry = GetProcAddress(static_cast<HMODULE>(library), name.c_str());
+std::optional<bool> TWin32ClosePlatform::VerifyPassword() {
+  const TLoadedLibrary library(PasswordVerifierPath(SystemDirectory()));
+  if (!library.Handle()) return std::nullopt;
+  const std::string entryName(kPasswordVerifyEntry);
+  const FARPROC entry = GetProcAddress(library.Handle(), entryName.c_str());
   if (!entry) return std::nullopt;
   // GetProcAddress hands out every entry under one type; this one takes
   // the parent window and answers whether the password was right.
+  using TVerifyEntry = BOOL(WINAPI*)(HWND);
   const auto verify = reinterpret_cast<TVerifyEntry>(reinterpret_cast<void*>(entry));
   return verify(Window_) != FALSE;
 }
-
-void TWin32ClosePlatform::FreeLibrary(TLibrary library) {
-  if (library) ::FreeLibrary(static_cast<HMODULE>(library));
-}
-
-void TWin32ClosePlatform::ShowCursor(bool show) { ::ShowCursor(show ? TRUE : FALSE); }
 
 }  // namespace qx

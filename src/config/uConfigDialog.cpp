@@ -193,8 +193,6 @@ void TConfigDialog::SetPreviewActive(bool active) {
   Generator_->AssignProject(*Project_);
   Generator_->Initialize();
   Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
-  // Off and on again: a fresh interval.
-  TimerOn_ = false;
   TimerOn_ = true;
 }
 

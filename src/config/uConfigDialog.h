@@ -6,7 +6,7 @@
 // Cancel and the close box write nothing.
 //
 // The model holds the state of every control and renders the picture box
-// itself, so a front end (the Windows form TfmCOnfig, or a test) only
+// itself, so a front end (Win32ConfigDialog on Windows, or a test) only
 // forwards its controls' events here and shows the state:
 //   dialog shown                   FormShow
 //   Auto Preview, Stretch, Proportional, Sound clicked
@@ -158,7 +158,6 @@ class TConfigDialog {
   void Dispatch(const std::function<void()>& event);
 
   void ShowSteps();
-  void ReadSettingsIntoBoxes();
   void ExtractAndLoad();
   void PreparePreviewSound(const std::string& soundFile);
   void ShowProject();

@@ -19,7 +19,7 @@ int32_t IntegerValue(const TSettingInfo& info, const std::string& option, std::s
     throw ESettingsOptionError(option + ": \"" + std::string(text) + "\" is not a whole number (" + RangeText(info) +
                                ")");
   if (*value < info.Minimum || *value > info.Maximum)
-    throw ESettingsOptionError(option + ": " + std::string(text) + " is out of range (" + RangeText(info) + ")");
+    throw ESettingsOptionError(option + ": \"" + std::string(text) + "\" is out of range (" + RangeText(info) + ")");
   return static_cast<int32_t>(*value);
 }
 

@@ -6,70 +6,52 @@
 #include <exception>
 
 #include "common/uSystemLibraryPath.h"
+#include "saver/uSaverWindow.h"
 
 namespace qx {
 
 namespace {
 
-// Asks the verification entry of the system's password library. Every way
-// of not reaching it allows.
-bool VerifyPassword(ICloseCheckPlatform& platform) {
-  const std::string path = SystemLibraryPath(platform.SystemDirectory(), kPasswordVerifyLibrary);
-  ICloseCheckPlatform::TLibrary library = platform.LoadLibrary(path);
-  if (!library) return true;
-  std::optional<bool> verified;
-  try {
-    verified = platform.CallVerifyEntry(library, kPasswordVerifyEntry);
-  } catch (...) {
-    platform.FreeLibrary(library);
-    throw;
-  }
-  platform.FreeLibrary(library);
-  return verified.value_or(true);
-}
-
-// With the key open: the password flag, and the verification when it is on.
-// The cursor is shown for the dialog and hidden again whatever happens.
-bool AllowedWithKey(ICloseCheckPlatform& platform, ICloseCheckPlatform::TKey key) {
-  platform.ShowCursor(true);
+// With the desktop key there: the verification when the flag is on. The
+// cursor is shown for the password dialog and hidden again whatever happens.
+bool AllowedWithCursor(ICloseCheckPlatform& platform, ISaverWindow& window, TPasswordFlag flag) {
+  window.ShowCursor(true);
   bool allowed = true;
   try {
-    const TRegistryDword usePassword = platform.ReadDword(key, kUsePasswordValueName);
-    if (usePassword.Status == TRegistryReadStatus::Found && usePassword.Value != 0) {
-      allowed = VerifyPassword(platform);
-    }
+    if (flag == TPasswordFlag::On) allowed = platform.VerifyPassword().value_or(true);
   } catch (const std::exception&) {
     allowed = true;
   }
-  platform.ShowCursor(false);
+  window.ShowCursor(false);
   return allowed;
 }
 
 }  // namespace
 
-bool QueryClose(ICloseCheckPlatform& platform, int32_t& mouseSkipCount) {
+TPasswordFlag PasswordFlagOf(const TRegistryDword& value) {
+  return value.Status == TRegistryReadStatus::Found && value.Value != 0 ? TPasswordFlag::On : TPasswordFlag::Off;
+}
+
+std::string PasswordVerifierPath(const std::string& systemDirectory) {
+  return SystemLibraryPath(systemDirectory, kPasswordVerifyLibrary);
+}
+
+bool QueryClose(ICloseCheckPlatform& platform, ISaverWindow& window, int32_t& mouseSkipCount) {
   try {
-    if (platform.PlatformId() != kPlatformWindows9x) return true;
+    if (!platform.IsWindows9xFamily()) return true;
   } catch (const std::exception&) {
     return true;
   }
   mouseSkipCount = kMouseEventsSkipped;
 
-  bool allowed = true;
-  ICloseCheckPlatform::TKey key = nullptr;
+  TPasswordFlag flag = TPasswordFlag::NoDesktopKey;
   try {
-    key = platform.OpenCurrentUserKey(kDesktopKeyName);
-    if (key) allowed = AllowedWithKey(platform, key);
+    flag = platform.PasswordFlag();
   } catch (const std::exception&) {
-    allowed = true;
+    return true;
   }
-  if (key) {
-    try {
-      platform.CloseKey(key);
-    } catch (const std::exception&) {
-    }
-  }
-  return allowed;
+  if (flag == TPasswordFlag::NoDesktopKey) return true;
+  return AllowedWithCursor(platform, window, flag);
 }
 
 }  // namespace qx

@@ -12,7 +12,9 @@
 
 namespace qx {
 
-inline constexpr int32_t kPlatformWindows9x = 1;  // the Windows 95, 98 and ME family
+class ISaverWindow;
+
+inline constexpr int32_t kPlatformWindows9x = 1;  // GetVersionExA's platform of the 95, 98 and ME family
 inline constexpr std::string_view kDesktopKeyName = "Control Panel\\Desktop";
 inline constexpr std::string_view kUsePasswordValueName = "ScreenSaveUsePassword";
 inline constexpr std::string_view kPasswordVerifyLibrary = "PASSWORD.CPL";
@@ -21,49 +23,57 @@ inline constexpr std::string_view kPasswordVerifyEntry = "VerifyScreenSavePwd";
 // the hand leaving the password dialog does not ask again at once.
 inline constexpr int32_t kMouseEventsSkipped = 5;
 
-enum class TRegistryReadStatus { Found, Missing, OtherType };
+// The password flag: "ScreenSaveUsePassword" under "Control Panel\Desktop"
+// of the current user. NoDesktopKey when that key cannot be opened; On only
+// for a registry integer (DWORD) that is not 0; Off for 0, a missing value
+// or a value of any other type.
+enum class TPasswordFlag { NoDesktopKey, Off, On };
 
+// The flag's value as the registry holds it.
+enum class TRegistryReadStatus { Found, Missing, OtherType };
 struct TRegistryDword {
   TRegistryReadStatus Status = TRegistryReadStatus::Missing;
   uint32_t Value = 0;  // only when Found
 };
 
-// What the check needs of the system. Any member may raise; the check
-// then allows the close.
+// On for a found registry integer that is not 0, else Off.
+TPasswordFlag PasswordFlagOf(const TRegistryDword& value);
+
+// The three questions the close check asks of the system. Any member may
+// raise; the check then allows the close.
 class ICloseCheckPlatform {
  public:
-  using TKey = void*;      // an open registry key; nullptr is none
-  using TLibrary = void*;  // a loaded library; nullptr is none
-
   virtual ~ICloseCheckPlatform() = default;
-  // The platform identifier GetVersionExA reports (1: 95/98/ME, 2: NT);
-  // platforms without the notion report 2.
-  virtual int32_t PlatformId() = 0;
-  // Opens the key under HKEY_CURRENT_USER for reading, never creating it;
-  // nullptr when it cannot be opened.
-  virtual TKey OpenCurrentUserKey(std::string_view subKey) = 0;
-  // Reads a value as a 32-bit registry integer: Missing when absent,
-  // OtherType when it holds a string or anything else.
-  virtual TRegistryDword ReadDword(TKey key, std::string_view valueName) = 0;
-  virtual void CloseKey(TKey key) = 0;
-  // The system directory as GetSystemDirectoryA gives it (no trailing "\"
-  // added).
-  virtual std::string SystemDirectory() = 0;
-  // Loads the library at that path; nullptr when it cannot.
-  virtual TLibrary LoadLibrary(const std::string& path) = 0;
-  // Looks the entry up (BOOL WINAPI (HWND)) and calls it with the saver
-  // window's handle: its result, or nothing when the entry is missing.
-  virtual std::optional<bool> CallVerifyEntry(TLibrary library, std::string_view entryName) = 0;
-  virtual void FreeLibrary(TLibrary library) = 0;
-  // One step of the cursor display counter (true shows, false hides).
-  virtual void ShowCursor(bool show) = 0;
+  // Is this the Windows 95, 98 and ME family?
+  virtual bool IsWindows9xFamily() = 0;
+  // Is the password flag set?
+  virtual TPasswordFlag PasswordFlag() = 0;
+  // What does the verifier say? It asks the user for the password over the
+  // saver window: true lets the saver close. Nothing when the verifier
+  // ("VerifyScreenSavePwd" of PASSWORD.CPL in the system directory) or its
+  // library cannot be had.
+  virtual std::optional<bool> VerifyPassword() = 0;
 };
 
+// Platforms without a password of the saver's own (Linux, where
+// XScreenSaver locks the screen itself): never the 95/98/ME family, so
+// every close is allowed at once.
+class TNoPasswordCheck : public ICloseCheckPlatform {
+ public:
+  bool IsWindows9xFamily() override { return false; }
+  TPasswordFlag PasswordFlag() override { return TPasswordFlag::Off; }
+  std::optional<bool> VerifyPassword() override { return std::nullopt; }
+};
+
+// Where the verifier's library is: the system directory as
+// GetSystemDirectoryA gives it, joined with "PASSWORD.CPL".
+std::string PasswordVerifierPath(const std::string& systemDirectory);
+
 // Whether the saver may close now. On the 95/98/ME family it sets
-// mouseSkipCount to 5 whatever the outcome, shows the cursor around the
-// verification and hides it again, and releases every key and library it
-// took. On every other family it allows at once, touching nothing.
+// mouseSkipCount to 5 whatever the outcome and, when the desktop key could
+// be opened, shows the window's cursor for the verification and hides it
+// again. On every other family it allows at once, touching nothing.
 // Raises nothing.
-bool QueryClose(ICloseCheckPlatform& platform, int32_t& mouseSkipCount);
+bool QueryClose(ICloseCheckPlatform& platform, ISaverWindow& window, int32_t& mouseSkipCount);
 
 }  // namespace qx

@@ -184,7 +184,7 @@ void TSaverSession::EnterFullScreen() {
   Seams_.Window.EnterFullScreen();
   FullScreen_ = true;
   try {
-    if (Seams_.ClosePlatform.PlatformId() == kPlatformWindows9x) {
+    if (Seams_.ClosePlatform.IsWindows9xFamily()) {
       Seams_.Window.SetScreenSaverRunning(true);
       ScreenSaverRunningSet_ = true;
     }
@@ -324,7 +324,7 @@ bool TSaverSession::RequestClose() {
   if (Stopped_) return true;
   if (CheckingClose_) return false;
   CheckingClose_ = true;
-  const bool allowed = QueryClose(Seams_.ClosePlatform, MouseSkipCount_);
+  const bool allowed = QueryClose(Seams_.ClosePlatform, Seams_.Window, MouseSkipCount_);
   CheckingClose_ = false;
   if (!allowed || Stopped_) return Stopped_;
   FormClose();

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/uLittleEndian.h"
+
 namespace qx {
 
 namespace {
@@ -29,9 +31,7 @@ constexpr int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
 bool ReadInt32(std::istream& in, int32_t& value) {
   unsigned char bytes[4];
   if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-  const uint32_t word =
-      uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-  value = static_cast<int32_t>(word);
+  value = ReadLittleEndianInt32(bytes);
   return true;
 }
 

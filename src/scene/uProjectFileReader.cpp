@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/uErrors.h"
+#include "common/uLittleEndian.h"
 #include "scene/uRegionMask.h"
 
 namespace qx {
@@ -130,9 +131,7 @@ void TMyStream::ReadBlock(void* buffer, int32_t count) {
 int32_t TMyStream::ReadInteger() {
   uint8_t bytes[4];
   ReadBlock(bytes, sizeof bytes);
-  const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                        uint32_t{bytes[3]} << 24;
-  return static_cast<int32_t>(bits);
+  return ReadLittleEndianInt32(bytes);
 }
 
 std::string TMyStream::ReadText(int32_t count) {

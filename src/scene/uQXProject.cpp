@@ -7,34 +7,22 @@
 
 namespace qx {
 
-TProject::TProject(IMessageBox& messageBox) : MessageBox_(messageBox) { CreateItems(); }
-
-TProject::~TProject() { FreeItems(); }
-
-void TProject::CreateItems() {
-  Thumbnail_ = std::make_unique<TBitmap>();
-  Picture_ = std::make_unique<TBitmap>();
-  Mask_ = std::make_unique<TBitmap>();
-  for (auto& wave : WaveParams_) wave = std::make_unique<TWaveParam>();
-  WeatherParam_ = std::make_unique<TWeatherParam>();
-}
-
-void TProject::FreeItems() {
-  WeatherParam_.reset();
-  Thumbnail_.reset();
-  Picture_.reset();
-  Mask_.reset();
-  for (auto& wave : WaveParams_) wave.reset();
+void TProject::ResetItems() {
+  Thumbnail_ = TBitmap();
+  Picture_ = TBitmap();
+  Mask_ = TBitmap();
+  WaveParams_.fill(TWaveParam{});
+  WeatherParam_ = TWeatherParam{};
 }
 
 TWaveParam& TProject::GetWaveParam(int index) {
   if (index < 0 || index >= kWaveRegionCount) throw ERangeError();
-  return *WaveParams_[static_cast<size_t>(index)];
+  return WaveParams_[static_cast<size_t>(index)];
 }
 
 const TWaveParam& TProject::GetWaveParam(int index) const {
   if (index < 0 || index >= kWaveRegionCount) throw ERangeError();
-  return *WaveParams_[static_cast<size_t>(index)];
+  return WaveParams_[static_cast<size_t>(index)];
 }
 
 namespace {
@@ -89,14 +77,13 @@ bool TProject::LoadFromFile(const std::string& fileName) {
 // it. Title, Description and Sounds change only when the whole load succeeds.
 void TProject::Load(const std::string& fileName) {
   TFileLoader loader;
-  FreeItems();
-  CreateItems();
+  ResetItems();
   loader.ReadProject(fileName);
-  loader.GetMask(*Mask_);
-  loader.GetPicture(*Picture_);
-  loader.GetThumbnail(*Thumbnail_);
-  loader.GetWaveParams({WaveParams_[0].get(), WaveParams_[1].get(), WaveParams_[2].get(), WaveParams_[3].get()});
-  loader.GetWeatherParam(*WeatherParam_);
+  loader.GetMask(Mask_);
+  loader.GetPicture(Picture_);
+  loader.GetThumbnail(Thumbnail_);
+  loader.GetWaveParams({&WaveParams_[0], &WaveParams_[1], &WaveParams_[2], &WaveParams_[3]});
+  loader.GetWeatherParam(WeatherParam_);
   std::array<TSoundSlot, kSoundSlotCount> sounds;
   loader.GetSounds(sounds);
   AddOlderSound(loader.SoundFile(), sounds);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "common/uMessageBox.h"
@@ -16,8 +15,7 @@ namespace qx {
 class TProject {
  public:
   // The message box shows load failures; it must outlive the project.
-  explicit TProject(IMessageBox& messageBox);
-  ~TProject();
+  explicit TProject(IMessageBox& messageBox) : MessageBox_(messageBox) {}
   TProject(const TProject&) = delete;
   TProject& operator=(const TProject&) = delete;
 
@@ -35,30 +33,31 @@ class TProject {
   // The number of slots before the first unused one (0 to 8).
   int32_t SoundCount() const;
 
-  TBitmap& Picture() { return *Picture_; }
-  const TBitmap& Picture() const { return *Picture_; }
-  TBitmap& Thumbnail() { return *Thumbnail_; }
-  const TBitmap& Thumbnail() const { return *Thumbnail_; }
-  TBitmap& Mask() { return *Mask_; }
-  const TBitmap& Mask() const { return *Mask_; }
-  TWeatherParam& WeatherParam() { return *WeatherParam_; }
-  const TWeatherParam& WeatherParam() const { return *WeatherParam_; }
+  TBitmap& Picture() { return Picture_; }
+  const TBitmap& Picture() const { return Picture_; }
+  TBitmap& Thumbnail() { return Thumbnail_; }
+  const TBitmap& Thumbnail() const { return Thumbnail_; }
+  TBitmap& Mask() { return Mask_; }
+  const TBitmap& Mask() const { return Mask_; }
+  TWeatherParam& WeatherParam() { return WeatherParam_; }
+  const TWeatherParam& WeatherParam() const { return WeatherParam_; }
   std::array<TSoundSlot, kSoundSlotCount>& Sounds() { return Sounds_; }
   const std::array<TSoundSlot, kSoundSlotCount>& Sounds() const { return Sounds_; }
   const std::string& Title() const { return Title_; }
   const std::string& Description() const { return Description_; }
 
  private:
-  void CreateItems();
-  void FreeItems();
+  void ResetItems();
   void Load(const std::string& fileName);
 
   IMessageBox& MessageBox_;
-  std::unique_ptr<TBitmap> Picture_;
-  std::unique_ptr<TBitmap> Thumbnail_;
-  std::unique_ptr<TBitmap> Mask_;
-  std::array<std::unique_ptr<TWaveParam>, kWaveRegionCount> WaveParams_;
-  std::unique_ptr<TWeatherParam> WeatherParam_;
+  // The project's own items; they keep their places for its whole life, so
+  // the references the generator holds stay good across loads.
+  TBitmap Picture_;
+  TBitmap Thumbnail_;
+  TBitmap Mask_;
+  std::array<TWaveParam, kWaveRegionCount> WaveParams_{};
+  TWeatherParam WeatherParam_{};
   std::string Title_;
   std::string Description_;
   int32_t Speed_ = 100;

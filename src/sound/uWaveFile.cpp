@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "common/uLittleEndian.h"
 #include "sound/uResampler.h"
 
 namespace qx {
@@ -43,11 +44,6 @@ constexpr std::array<uint8_t, 14> kSubFormatTail{0x00, 0x00, 0x00, 0x00, 0x10, 0
 // rate never needs more than a block of floating-point working memory.
 constexpr size_t kBlockFrames = 4096;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 std::string Hex16(uint16_t value) {
   char text[8];
@@ -69,7 +65,7 @@ void FindChunks(std::span<const uint8_t> bytes, TChunk& format, TChunk& data) {
   size_t offset = 12;
   while (bytes.size() - offset >= 8 && (format.Data == nullptr || data.Data == nullptr)) {
     const uint8_t* header = bytes.data() + offset;
-    const uint64_t declared = Le32(header + 4);
+    const uint64_t declared = ReadLittleEndian32(header + 4);
     const size_t left = bytes.size() - offset - 8;
     const bool isData = std::memcmp(header, "data", 4) == 0;
     const bool isFormat = std::memcmp(header, "fmt ", 4) == 0;
@@ -108,16 +104,16 @@ TSourceFormat ParseFormat(const TChunk& chunk, const std::string& name) {
   if (chunk.Data == nullptr) Fail(name, "no \"fmt \" chunk before the end of the file");
   if (chunk.Size < 16) Fail(name, "the \"fmt \" chunk holds " + std::to_string(chunk.Size) + " bytes, fewer than 16");
   const uint8_t* p = chunk.Data;
-  uint16_t tag = Le16(p);
-  const uint16_t channels = Le16(p + 2);
-  const uint32_t rate = Le32(p + 4);
-  const uint16_t bits = Le16(p + 14);
+  uint16_t tag = ReadLittleEndian16(p);
+  const uint16_t channels = ReadLittleEndian16(p + 2);
+  const uint32_t rate = ReadLittleEndian32(p + 4);
+  const uint16_t bits = ReadLittleEndian16(p + 14);
   if (tag == kFormatExtensible) {
-    if (chunk.Size < 40 || Le16(p + 16) < 22) Fail(name, "the extensible \"fmt \" chunk is too short");
+    if (chunk.Size < 40 || ReadLittleEndian16(p + 16) < 22) Fail(name, "the extensible \"fmt \" chunk is too short");
     if (std::memcmp(p + 26, kSubFormatTail.data(), kSubFormatTail.size()) != 0) {
       Fail(name, "the extensible sub-format is not a standard wave format");
     }
-    tag = Le16(p + 24);
+    tag = ReadLittleEndian16(p + 24);
   }
   if (channels == 0) Fail(name, "the file has 0 channels");
   if (channels > kMaxWaveChannels) {
@@ -160,20 +156,18 @@ float SampleAt(const uint8_t* p) {
   if constexpr (Encoding == TSampleEncoding::Unsigned8) {
     return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 128.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed16) {
-    return static_cast<float>(static_cast<int16_t>(Le16(p))) * (1.0f / 32768.0f);
+    return static_cast<float>(static_cast<int16_t>(ReadLittleEndian16(p))) * (1.0f / 32768.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed24) {
-    int32_t value = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16);
-    if (value & 0x800000) value -= 0x1000000;
-    return static_cast<float>(value) * (1.0f / 8388608.0f);
+    return static_cast<float>(ReadLittleEndianInt24(p)) * (1.0f / 8388608.0f);
   } else if constexpr (Encoding == TSampleEncoding::Signed32) {
-    return static_cast<float>(static_cast<double>(static_cast<int32_t>(Le32(p))) * (1.0 / 2147483648.0));
+    return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadLittleEndian32(p))) * (1.0 / 2147483648.0));
   } else if constexpr (Encoding == TSampleEncoding::Float32) {
     float value;
-    const uint32_t bitsValue = Le32(p);
+    const uint32_t bitsValue = ReadLittleEndian32(p);
     std::memcpy(&value, &bitsValue, sizeof value);
     return value;
   } else {
-    const uint64_t bitsValue = static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
+    const uint64_t bitsValue = static_cast<uint64_t>(ReadLittleEndian32(p)) | static_cast<uint64_t>(ReadLittleEndian32(p + 4)) << 32;
     double value;
     std::memcpy(&value, &bitsValue, sizeof value);
     // Narrowed within float's range (beyond it the conversion is undefined);

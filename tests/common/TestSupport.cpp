@@ -6,24 +6,6 @@
 
 namespace qx::test {
 
-TTempDir::TTempDir() {
-  std::random_device entropy;
-  const auto base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = base / ("qxtest-" + std::to_string(entropy()));
-    if (std::filesystem::create_directory(candidate)) {
-      Path_ = candidate;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot create a temporary directory");
-}
-
-TTempDir::~TTempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Path_, ignored);
-}
-
 std::vector<uint8_t> CutJpegInScanData(std::vector<uint8_t> jpeg) {
   size_t sos = 0;
   while (sos + 3 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;

@@ -8,6 +8,7 @@
 
 #include "common/uMessageBox.h"
 #include "common/uRandom.h"
+#include "uScratchDir.h"
 
 namespace qx::test {
 
@@ -25,18 +26,11 @@ class TRecordingMessageBox : public IMessageBox {
   std::vector<TMessage> Messages;
 };
 
-// A fresh directory, removed with everything in it when the object goes.
-class TTempDir {
+// A fresh private directory, removed with everything in it when the
+// object goes: the one scratch directory class, named for the tests.
+class TTempDir : public TScratchDir {
  public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::filesystem::path& Path() const { return Path_; }
-  std::string File(const std::string& name) const { return (Path_ / name).string(); }
-
- private:
-  std::filesystem::path Path_;
+  TTempDir() : TScratchDir("qxtest-") {}
 };
 
 // Makes the process-wide random generator reseed to a fixed value while it lives.

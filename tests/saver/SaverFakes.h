@@ -74,64 +74,34 @@ class TRecordingSaverWindow : public ISaverWindow {
   void Log(const std::string& line) { Calls.push_back(line); }
 };
 
-// Every answer of the close check's platform is set by the test; each call
-// is logged; ThrowAt names a call that raises instead.
+// Every answer of the close check's platform is set by the test; each
+// question is logged; ThrowAt names a question that raises instead.
 class TFakeClosePlatform : public ICloseCheckPlatform {
  public:
-  int32_t PlatformId() override {
-    Step("PlatformId");
-    return Platform;
+  bool IsWindows9xFamily() override {
+    Step("IsWindows9xFamily");
+    return Windows9x;
   }
-  TKey OpenCurrentUserKey(std::string_view subKey) override {
-    Step("OpenKey " + std::string(subKey));
-    return KeyExists ? &Key_ : nullptr;
+  TPasswordFlag PasswordFlag() override {
+    Step("PasswordFlag");
+    return Flag;
   }
-  TRegistryDword ReadDword(TKey key, std::string_view valueName) override {
-    Step("ReadDword " + std::string(valueName));
-    if (key != &Key_) throw std::logic_error("unknown key");
-    return UsePassword;
-  }
-  void CloseKey(TKey key) override {
-    Step("CloseKey");
-    if (key != &Key_) throw std::logic_error("unknown key");
-  }
-  std::string SystemDirectory() override {
-    Step("SystemDirectory");
-    return SystemDir;
-  }
-  TLibrary LoadLibrary(const std::string& path) override {
-    Step("LoadLibrary " + path);
-    return LibraryExists ? &Library_ : nullptr;
-  }
-  std::optional<bool> CallVerifyEntry(TLibrary library, std::string_view entryName) override {
-    Step("CallVerify " + std::string(entryName));
-    if (library != &Library_) throw std::logic_error("unknown library");
-    if (!EntryExists) return std::nullopt;
+  std::optional<bool> VerifyPassword() override {
+    Step("VerifyPassword");
     return Verified;
   }
-  void FreeLibrary(TLibrary library) override {
-    Step("FreeLibrary");
-    if (library != &Library_) throw std::logic_error("unknown library");
-  }
-  void ShowCursor(bool show) override { Step(show ? "ShowCursor" : "HideCursor"); }
 
-  int32_t Platform = 2;
-  bool KeyExists = true;
-  TRegistryDword UsePassword{TRegistryReadStatus::Found, 1};
-  std::string SystemDir = "C:\\WINDOWS\\SYSTEM";
-  bool LibraryExists = true;
-  bool EntryExists = true;
-  bool Verified = true;
-  std::string ThrowAt;  // a call's first word, e.g. "CallVerify"
+  bool Windows9x = false;
+  TPasswordFlag Flag = TPasswordFlag::On;
+  std::optional<bool> Verified = true;  // nothing: the verifier or its library is missing
+  std::string ThrowAt;  // a question's name, e.g. "VerifyPassword"
   std::vector<std::string> Calls;
 
  private:
-  void Step(const std::string& call) {
-    Calls.push_back(call);
-    if (!ThrowAt.empty() && call.rfind(ThrowAt, 0) == 0) throw std::runtime_error("failed: " + call);
+  void Step(const std::string& question) {
+    Calls.push_back(question);
+    if (question == ThrowAt) throw std::runtime_error("failed: " + question);
   }
-  int Key_ = 0;
-  int Library_ = 0;
 };
 
 }  // namespace qx::test

@@ -80,7 +80,7 @@ TEST_F(SaverSessionTest, ShowingPreparesTheWholeRun) {
   (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
   (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
   WriteScene(scene, 2);
-  Platform.Platform = 1;
+  Platform.Windows9x = true;
   std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet opened
   Window.OnPlace = [&] { extracted = TempFiles.Files(); };
 
@@ -467,12 +467,13 @@ TEST_F(SaverSessionTest, ClosingRestoresTheSystemStateAndLeavesNoFile) {
   TProjectFileContents scene = QuadrantScene(40, 30);
   (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
   WriteScene(scene, 1);
-  Platform.Platform = 1;
-  Platform.UsePassword = {TRegistryReadStatus::Found, 0};
+  Platform.Windows9x = true;
+  Platform.Flag = TPasswordFlag::Off;
   Show();
   Window.Calls.clear();
   Session->FormKeyDown();
-  EXPECT_EQ(Window.Calls, (TNames{"SaverRunning off", "ShowCursor", "Close"}));
+  EXPECT_EQ(Window.Calls, (TNames{"ShowCursor", "HideCursor", "SaverRunning off", "ShowCursor", "Close"}))
+      << "the close check shows the cursor around its read; closing shows it for good";
   EXPECT_TRUE(TempFiles.Files().empty());
   for (const std::string name : {"~QXTemp.QXP", "~QXSnd2.wav"}) {
     EXPECT_NE(std::find(TempFiles.Deleted.begin(), TempFiles.Deleted.end(), Temp(name)), TempFiles.Deleted.end())
@@ -518,7 +519,7 @@ TEST_F(SaverSessionTest, WindowedIgnoresInputButClosesThroughTheCloseBox) {
 
 TEST_F(SaverSessionTest, ARefusedPasswordKeepsTheSaverRunningAndSkipsFiveMoves) {
   WriteScene(QuadrantScene(40, 30), 0);
-  Platform.Platform = 1;
+  Platform.Windows9x = true;
   Platform.Verified = false;
   Show();
   for (int k = 0; k < 5; ++k) Session->FormMouseMove(0, 0);

@@ -59,11 +59,15 @@ TScan ScanBuildTree(const fs::path& root) {
   for (; !scan.Error && it != fs::recursive_directory_iterator(); it.increment(scan.Error)) {
     const fs::directory_entry& entry = *it;
     std::error_code typeError;
-    // CTest's own logs and scratch files live under Testing/.
-    if (entry.path().filename() == "Testing" && entry.is_directory(typeError)) {
+    // CTest's own logs and scratch files live under Testing/; CPack stages
+    // the installed files under _CPack_Packages/.
+    const fs::path name = entry.path().filename();
+    if ((name == "Testing" || name == "_CPack_Packages") && entry.is_directory(typeError)) {
       it.disable_recursion_pending();
       continue;
     }
+    // The hack that is installed carries the demo lake on purpose.
+    if (entry.path() == root / "install-files" / "quellmoor") continue;
     if (!entry.is_regular_file(typeError) || typeError || !IsExecutableOrArchive(entry)) continue;
     scan.Scanned.push_back(entry.path().filename().string());
     if (HoldsStoredMarker(entry.path())) scan.Holders.push_back(entry.path().string());

@@ -108,7 +108,7 @@ TEST(SdlArgumentsTest, ABadScreensaverVariableIsRefused) {
 
 TEST(SdlArgumentsTest, HelpNamesEveryOption) {
   const std::string help = SdlUsage();
-  for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats",
+  for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats", "--version",
                              "--speed", "--no-stretch", "--proportional", "--no-sound", "--speed-index"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <span>
+#include <string_view>
 
 #include "common/CaseName.h"
 #include "common/TestSupport.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "uDemoScene.h"
+#include "uDemoSounds.h"
 #include "scene/uProjectWriter.h"
 
 namespace qx {
@@ -140,9 +143,6 @@ TEST_P(DemoProjectLoad, LoadsAsTheEngineSeesIt) {
   ASSERT_TRUE(project.LoadFromFile(dir.File("demo.qxp")));
   EXPECT_TRUE(messages.Messages.empty());
   EXPECT_FALSE(project.Title().empty());
-  const std::string& description = project.Description();
-  ASSERT_NE(description.find("\r\n"), std::string::npos);
-  EXPECT_EQ(description.find("\r\n"), description.rfind("\r\n")) << "two lines";
   EXPECT_EQ(project.Picture().Width(), 1024);
   EXPECT_EQ(project.Picture().Height(), 768);
   EXPECT_EQ(project.Thumbnail().Width(), 80);
@@ -150,9 +150,53 @@ TEST_P(DemoProjectLoad, LoadsAsTheEngineSeesIt) {
   EXPECT_TRUE(project.Mask() == PaintDemoMask());
   for (int r = 0; r < 4; ++r) EXPECT_EQ(project.GetWaveParam(r), kTypicalWave) << r;
   EXPECT_EQ(project.WeatherParam(), GetParam().Expected);
-  EXPECT_EQ(project.SoundCount(), 0);
+  // Its sounds in slot order, the first a loop: the dialog previews it.
+  const std::span<const TDemoSound> sounds = DemoSounds(GetParam().Weather);
+  ASSERT_EQ(project.SoundCount(), static_cast<int>(sounds.size()));
+  EXPECT_EQ(sounds[0].PlayMode, Loop);
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    const TSoundSlot& slot = project.Sounds()[i];
+    EXPECT_EQ(slot.FileNameText(), sounds[i].FileName) << i;
+    EXPECT_EQ(slot.PlayMode, sounds[i].PlayMode) << i;
+    EXPECT_EQ(slot.IntervalMin, sounds[i].IntervalMin) << i;
+    EXPECT_EQ(slot.IntervalMax, sounds[i].IntervalMax) << i;
+  }
   // A good-looking picture needs a generous JPEG: the lake alone is detailed.
   EXPECT_GT(contents.PictureJpeg.size(), 40000u);
+}
+
+// Text widths in the dialog's font (Tahoma 8 point at 96 DPI), a pixel or
+// two generous per letter.
+int32_t TahomaWidth(const std::string& line) {
+  int32_t width = 0;
+  for (char c : line) {
+    if (std::string_view(" il.,;:'!|").find(c) != std::string_view::npos) width += 3;
+    else if (std::string_view("fjrtI()-").find(c) != std::string_view::npos) width += 4;
+    else if (c == 'm' || c == 'w') width += 9;
+    else if (c == 'M' || c == 'W') width += 11;
+    else if (c >= 'A' && c <= 'Z') width += 8;
+    else width += 6;
+  }
+  return width;
+}
+
+// The dialog shows the description in a 251 x 54 pixel box that neither
+// wraps nor scrolls: at most four lines of 13 pixels, none wider than it.
+TEST_P(DemoProjectLoad, DescriptionFitsTheDialogsBox) {
+  const std::string description = MakeDemoProject(GetParam().Weather).Description;
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = description.find("\r\n", start);
+    lines.push_back(description.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  EXPECT_LE(lines.size() * 13, 54u);
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_LE(TahomaWidth(line), 251) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

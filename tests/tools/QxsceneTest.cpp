@@ -8,11 +8,13 @@
 
 #include "QxsceneRunner.h"
 #include "common/CaseName.h"
+#include "uVersion.h"
 #include "common/TestSupport.h"
 #include "scene/uProjectExtractor.h"
 #include "scene/uRegionMask.h"
 #include "scene/uByteWriter.h"
 #include "uDemoScene.h"
+#include "uDemoSounds.h"
 #include "uImageIO.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectWriter.h"
@@ -63,6 +65,13 @@ TEST_P(QxsceneHelp, EverySubcommandDescribesItself) {
   EXPECT_TRUE(Contains(overview.Out, std::string("  ") + GetParam() + " ")) << overview.Out;
 }
 
+TEST_F(Qxscene, VersionIsTheProjectsOne) {
+  const TToolRun run = Run({"--version"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, std::string("qxscene ") + kVersion + "\n");
+  EXPECT_TRUE(Contains(Run({"--help"}).Out, "qxscene --version"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, QxsceneHelp,
                          ::testing::Values("build", "pack", "info", "extract", "render", "demo"), test::CaseName);
 
@@ -78,7 +87,7 @@ TEST_F(Qxscene, CommandLineMistakesExitWithTwoAndSayWhat) {
       {{"build", "a.json", "-o"}, "-o needs a value"},
       {{"info"}, "expected one FILE, got 0 arguments"},
       {{"info", "a", "b"}, "expected one FILE, got 2 arguments"},
-      {{"info", "a.qxp", "--colour"}, "unknown option --colour"},
+      {{"info", "a.qxp", "--colour"}, "unknown option \"--colour\""},
       {{"pack", "program"}, "expected PROGRAM and PROJECT.qxp"},
       {{"extract", "a"}, "expected FILE and DIR"},
   };
@@ -370,10 +379,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBuildError{"MisspeltWaveField", With({{"Waves", {{{"Amplitde", 3}}}}}), "unknown field \"Amplitde\""},
         TBuildError{"MisspeltTopField", With({{"Wave", json::array()}}), "unknown field \"Wave\""},
         TBuildError{"FlagAsNumber", With({{"Waves", {{{"Vertical", 1}}}}}), "Waves[0].Vertical: 1 is not true or false"},
-        TBuildError{"WeatherKindThree", With({{"Weather", {{"Kind", 3}}}}), "Weather.Kind: 3 is outside 0..2"},
+        TBuildError{"WeatherKindThree", With({{"Weather", {{"Kind", 3}}}}), "Weather.Kind: 3 is out of range (0 to 2)"},
         TBuildError{"WeatherWithoutKind", With({{"Weather", {{"Count", 3}}}}), "\"Kind\" is missing"},
         TBuildError{"SpeedIndexBeyondTable", With({{"Weather", {{"Kind", 1}, {"SpeedIndex", 21}}}}),
-                    "Weather.SpeedIndex: 21 is outside 0..20"},
+                    "Weather.SpeedIndex: 21 is out of range (0 to 20)"},
         TBuildError{"NegativeCount", With({{"Weather", {{"Kind", 1}, {"Count", -1}}}}), "Weather.Count: -1"},
         TBuildError{"UnknownPlayMode", With({{"Sounds", {Sound("a.wav", "Sometimes", 0, 0)}}}),
                     "Sounds[0].PlayMode: \"Sometimes\" is not one of"},
@@ -381,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBuildError{"SoundNameTooLong", With({{"Sounds", {Sound(std::string(256, 'x'), "Loop", 0, 0)}}}),
                     "a name of 256 characters"},
         TBuildError{"AmplitudeBeyondInt32", With({{"Waves", {{{"Amplitude", 4294967296}}}}}),
-                    "Waves[0].Amplitude: 4294967296 is outside"},
-        TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is outside 1..100"},
+                    "Waves[0].Amplitude: 4294967296 is out of range"},
+        TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is out of range (1 to 100)"},
         TBuildError{"MissingMask", R"({"Picture": "picture.png"})", "\"Mask\" is missing"},
         TBuildError{"EmptyDescription", "", "scene.json: not valid JSON"},
         TBuildError{"PictureFromADevice", With({{"Picture", "/dev/zero"}}), "Cannot read /dev/zero: not a regular file"},
@@ -572,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Qxscene, InfoOnAMissingFileNamesIt) {
   const TToolRun run = Run({"info", "nothere.qxp"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(Contains(run.Err, "nothere.qxp: no such file")) << run.Err;
+  EXPECT_TRUE(Contains(run.Err, "Cannot open nothere.qxp: No such file or directory")) << run.Err;
   const TToolRun device = Run({"info", "/dev/zero"});
   EXPECT_EQ(device.ExitCode, 1);
   EXPECT_TRUE(Contains(device.Err, "/dev/zero: not a regular file")) << device.Err;
@@ -589,9 +598,54 @@ TEST_F(Qxscene, DemoIsDeterministicAndItsSourcesRebuildIt) {
   for (const char* variant : {"demo/demo-snow.qxp", "demo/demo-rain.qxp"}) {
     EXPECT_TRUE(std::filesystem::exists(Dir.File(variant))) << variant;
   }
+  for (TDemoWeather weather : {TDemoWeather::None, TDemoWeather::Snow, TDemoWeather::Rain}) {
+    for (const TDemoSound& sound : DemoSounds(weather)) {
+      EXPECT_EQ(ReadFileBytes(Dir.File(std::string("demo/") + sound.FileName)), MakeDemoSoundFile(sound.Kind))
+          << sound.FileName;
+    }
+  }
   const TToolRun build = Run({"build", "demo/demo.json", "-o", "rebuilt.qxp"});
   ASSERT_EQ(build.ExitCode, 0) << build.Err;
   EXPECT_EQ(ReadFileBytes(Dir.File("rebuilt.qxp")), written);
+}
+
+// Each scene packed onto the engine: the project, the unused entry, then
+// its sounds in slot order, named after the scene with the engine's
+// extension. Small enough that a packed demo stays under 1.5 MB with an
+// engine of up to 700 KB (the Windows one is the larger).
+TEST_F(Qxscene, DemoPacksEachSceneWithItsSoundsOntoTheEngine) {
+  const TBytes engine(5000, 'E');
+  WriteFileBytes(Dir.File("engine.scr"), engine);
+  const TToolRun demo = Run({"demo", "out", "--pack", "engine.scr"});
+  ASSERT_EQ(demo.ExitCode, 0) << demo.Err;
+  const std::pair<TDemoWeather, const char*> variants[] = {
+      {TDemoWeather::None, "demo"}, {TDemoWeather::Snow, "demo-snow"}, {TDemoWeather::Rain, "demo-rain"}};
+  for (const auto& [weather, name] : variants) {
+    SCOPED_TRACE(name);
+    std::vector<TBytes> entries = {ReadFileBytes(Dir.File(std::string("out/") + name + ".qxp")), {}};
+    for (const TDemoSound& sound : DemoSounds(weather)) entries.push_back(MakeDemoSoundFile(sound.Kind));
+    TBytes expected = engine;
+    const TBytes package = SerializePackage(entries);
+    expected.insert(expected.end(), package.begin(), package.end());
+    EXPECT_TRUE(ReadFileBytes(Dir.File(std::string("out/") + name + ".scr")) == expected);
+    EXPECT_LT(package.size(), 800u * 1024);
+  }
+}
+
+// Nothing is written when the engine is missing or already carries a scene
+// (the engine would find that one first).
+TEST_F(Qxscene, DemoPacksOnlyOntoABareEngine) {
+  const TToolRun missing = Run({"demo", "out", "--pack", "nothere.scr"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_TRUE(Contains(missing.Err, "Cannot open nothere.scr")) << missing.Err;
+  TBytes packed(100, 'E');
+  const TBytes package = SerializePackage({TBytes{1, 2, 3}, {}});
+  packed.insert(packed.end(), package.begin(), package.end());
+  WriteFileBytes(Dir.File("packed.scr"), packed);
+  const TToolRun demo = Run({"demo", "out", "--pack", "packed.scr"});
+  EXPECT_EQ(demo.ExitCode, 1);
+  EXPECT_TRUE(Contains(demo.Err, "packed.scr already carries a scene package")) << demo.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out")));
 }
 
 }  // namespace

@@ -194,12 +194,12 @@ TEST_F(QxsceneRender, CommandLineMistakesAreNamed) {
   };
   const TCase cases[] = {
       {{"scene.qxp", "--out", "f.png"}, "--frames N is missing"},
-      {{"scene.qxp", "--frames", "0", "--out", "f.png"}, "--frames: 0 is outside 1..100000"},
+      {{"scene.qxp", "--frames", "0", "--out", "f.png"}, "--frames: \"0\" is out of range (1 to 100000)"},
       {{"scene.qxp", "--frames", "two", "--out", "f.png"}, "--frames: \"two\" is not a whole number"},
       {{"scene.qxp", "--frames", "2"}, "nothing to write"},
       {{"scene.qxp", "--frames", "2", "--every", "2", "--out", "f.png"}, "--every and --out-dir go together"},
       {{"scene.qxp", "--frames", "2", "--out", "f.png", "--stretch"}, "--stretch needs --size"},
-      {{"scene.qxp", "--frames", "2", "--out", "f.png", "--size", "10x0"}, "--size height: 0 is outside"},
+      {{"scene.qxp", "--frames", "2", "--out", "f.png", "--size", "10x0"}, "--size height: \"0\" is out of range"},
       {{"scene.qxp", "--frames", "2", "--out", "f.png", "--size", "10"}, "not of the form WIDTHxHEIGHT"},
       {{"scene.qxp", "--frames", "2", "--out", "f.png", "--size", "16384x16384"}, "larger than a frame may be"},
       {{"scene.qxp", "--frames", "2", "--out", "f.png", "--size", "100x80", "--proportional"},

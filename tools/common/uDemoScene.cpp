@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/uRegionMask.h"
+#include "uDemoSounds.h"
 #include "uImageIO.h"
 #include "uThumbnail.h"
 
@@ -333,26 +334,39 @@ TWaveParam TypicalWaveParam() {
 TProjectFileContents MakeDemoProject(TDemoWeather weather) {
   TProjectFileContents contents;
   contents.Title = "Quellmoor Lake";
-  contents.Description =
-      "An evening lake below wooded hills, and a pond in the meadow.\r\n"
-      "Painted by the scene tool's own demo generator.";
+  // The configuration dialog shows the description in a box of four short
+  // lines that neither wraps nor scrolls.
+  contents.Description = "An evening lake below wooded hills\r\nand a pond in the meadow.\r\n";
   switch (weather) {
     case TDemoWeather::None:
+      contents.Description += "Water laps, birds call, a bell rings.";
       break;
     case TDemoWeather::Snow:
       contents.Title += " in Snow";
+      contents.Description += "Snow falls as the wind blows.";
       contents.Weather = {.Kind = 1, .Count = 300, .SpeedIndex = 10};
       break;
     case TDemoWeather::Rain:
       contents.Title += " in Rain";
+      contents.Description += "Rain falls; thunder rolls far off.";
       contents.Weather = {.Kind = 2, .Count = 300, .SpeedIndex = 10, .Angle = 80, .DropLength = 10};
       break;
   }
+  contents.Description += "\r\nPainted and sounded by qxscene demo.";
   const TBitmap picture = PaintDemoPicture();
   contents.ThumbnailJpeg = EncodeJpeg(MakeThumbnail(picture), kJpegQuality);
   contents.WaveParams.assign(kWaveRegionCount, TypicalWaveParam());
   contents.MaskData = EncodeMask(PaintDemoMask());
   contents.PictureJpeg = EncodeJpeg(picture, kJpegQuality);
+  std::array<TSoundSlot, kSoundSlotCount>& slots = *contents.Sounds;
+  size_t slot = 0;
+  for (const TDemoSound& sound : DemoSounds(weather)) {
+    slots[slot].SetFileName(sound.FileName);
+    slots[slot].PlayMode = sound.PlayMode;
+    slots[slot].IntervalMin = sound.IntervalMin;
+    slots[slot].IntervalMax = sound.IntervalMax;
+    ++slot;
+  }
   return contents;
 }
 

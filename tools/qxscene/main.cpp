@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uCommands.h"
+#include "uVersion.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackC
 void PrintOverview(std::FILE* out) {
   std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n\ncommands:\n");
   for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
-  std::fprintf(out, "\n'qxscene COMMAND --help' describes one command.\n");
+  std::fprintf(out, "\n'qxscene COMMAND --help' describes one command; 'qxscene --version' says the version.\n");
 }
 
 const TCommand* FindCommand(const std::string& name) {
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     PrintOverview(stdout);
     return 0;
   }
+  if (name == "--version") {
+    std::printf("qxscene %s\n", qx::kVersion);
+    return 0;
+  }
   const TCommand* command = FindCommand(name);
   if (!command) {
     std::fprintf(stderr, "qxscene: unknown command \"%s\"\n\n", name.c_str());
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
     if (qx::tool::PrintedHelp(*command, arguments)) return 0;
     return command->Run(arguments);
   } catch (const qx::tool::EUsageError& error) {
-    std::fprintf(stderr, "qxscene %s: %s\n(see 'qxscene %s --help')\n", command->Name, error.what(), command->Name);
+    std::fprintf(stderr, "qxscene %s: %s\nTry 'qxscene %s --help'.\n", command->Name, error.what(), command->Name);
     return 2;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qxscene %s: out of memory\n", command->Name);

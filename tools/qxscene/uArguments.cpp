@@ -35,7 +35,7 @@ std::optional<std::string> TArguments::TakeValue(const std::string& name, const 
 
 std::vector<std::string> TArguments::TakePositionals() {
   for (const std::string& argument : Arguments_) {
-    if (argument.size() > 1 && argument[0] == '-') throw EUsageError("unknown option " + argument);
+    if (argument.size() > 1 && argument[0] == '-') throw EUsageError("unknown option \"" + argument + "\"");
   }
   return std::move(Arguments_);
 }
@@ -53,7 +53,7 @@ int32_t ParseInt32(const std::string& text, const std::string& what, int64_t min
     throw EUsageError(what + ": \"" + text + "\" is not a whole number");
   }
   if (value < min || value > max) {
-    throw EUsageError(what + ": " + text + " is outside " + std::to_string(min) + ".." + std::to_string(max));
+    throw EUsageError(what + ": \"" + text + "\" is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
   }
   return static_cast<int32_t>(value);
 }

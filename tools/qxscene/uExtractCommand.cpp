@@ -49,7 +49,7 @@ int Run(TArguments& arguments) {
   if (layout.Entries.empty()) throw EQxError(file + ": " + layout.Problem + "; nothing was written");
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) throw EQxError("cannot create " + dir.string() + ": " + error.message());
+  if (error) throw EQxError("Cannot create " + dir.string() + ": " + error.message());
 
   std::vector<std::string> names;
   for (size_t k = 0; k < layout.Entries.size(); ++k) names.push_back((dir / EntryFileName(k)).string());
@@ -57,7 +57,7 @@ int Run(TArguments& arguments) {
   for (size_t k = 0; k < names.size(); ++k) {
     const TPackageEntry& entry = layout.Entries[k];
     const auto written = std::filesystem::file_size(names[k], error);
-    if (error || static_cast<int64_t>(written) != entry.Present) throw EQxError("cannot write " + names[k]);
+    if (error || static_cast<int64_t>(written) != entry.Present) throw EQxError("Cannot write " + names[k]);
     const std::string cut =
         entry.Present < entry.Size ? " (cut short: the package stores " + std::to_string(entry.Size) + ")" : "";
     std::printf("%s: %" PRId64 " bytes%s\n", names[k].c_str(), entry.Present, cut.c_str());

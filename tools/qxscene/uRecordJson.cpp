@@ -60,8 +60,8 @@ int32_t IntMember(const TJson& object, const std::string& key, const std::string
   const int64_t value = isUnsigned ? static_cast<int64_t>(std::min<uint64_t>(found->get<uint64_t>(), INT64_MAX))
                                    : found->get<int64_t>();
   if (value < min || value > max) {
-    throw EQxError(Member(where, key) + ": " + Shown(*found) + " is outside " + std::to_string(min) + ".." +
-                   std::to_string(max));
+    throw EQxError(Member(where, key) + ": " + Shown(*found) + " is out of range (" + std::to_string(min) + " to " +
+                   std::to_string(max) + ")");
   }
   return static_cast<int32_t>(value);
 }

@@ -149,7 +149,7 @@ int Run(TArguments& arguments) {
   if (options.OutDir) {
     std::error_code error;
     std::filesystem::create_directories(*options.OutDir, error);
-    if (error) throw EQxError("cannot create " + *options.OutDir + ": " + error.message());
+    if (error) throw EQxError("Cannot create " + *options.OutDir + ": " + error.message());
   }
   TStderrMessageBox messageBox;
   TLoadedScene scene = LoadScene(options.File, messageBox);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/uErrors.h"
+#include "common/uLittleEndian.h"
 #include "scene/uSceneRecords.h"
 #include "scene/uProjectExtractor.h"
 #include "uScratchDir.h"
@@ -16,13 +17,13 @@ namespace {
 int64_t FileSizeOf(const std::string& fileName) {
   std::error_code error;
   const auto size = std::filesystem::file_size(fileName, error);
-  if (error) throw EQxError("cannot read " + fileName + ": " + error.message());
+  if (error) throw EQxError("Cannot read " + fileName + ": " + error.message());
   return static_cast<int64_t>(size);
 }
 
 bool StartsWithSignature(const std::string& fileName) {
   std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EQxError("cannot open " + fileName);
+  if (!file) throw EQxError("Cannot open " + fileName);
   char head[ProjectSignature.size()] = {};
   file.read(head, sizeof head);
   return file.gcount() == static_cast<std::streamsize>(sizeof head) &&
@@ -34,8 +35,7 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
   file.clear();
   file.seekg(offset);
   if (!file.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-                               uint32_t{bytes[3]} << 24);
+  value = ReadLittleEndianInt32(bytes);
   return true;
 }
 
@@ -44,7 +44,7 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
 TSceneFileLocation LocateSceneFile(const std::string& fileName) {
   std::error_code error;
   const auto status = std::filesystem::status(fileName, error);
-  if (!std::filesystem::exists(status)) throw EQxError(fileName + ": no such file");
+  if (!std::filesystem::exists(status)) throw EQxError("Cannot open " + fileName + ": No such file or directory");
   // A device or a FIFO would never end or never start.
   if (!std::filesystem::is_regular_file(status)) throw EQxError(fileName + ": not a regular file");
   TSceneFileLocation location;
