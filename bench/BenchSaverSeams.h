@@ -38,7 +38,9 @@ class TNullWindow : public ISaverWindow {
   void ShowCursor(bool) override {}
   void SetScreenSaverRunning(bool) override {}
   void SetCaption(const std::string&) override {}
-  void DrawFrame(const TBitmap& frame, int32_t, int32_t) override { benchmark::DoNotOptimize(frame.Data()); }
+  void DrawFrame(const TBitmap& frame, int32_t, int32_t, const TFrameChange&) override {
+    benchmark::DoNotOptimize(frame.Data());
+  }
   void ProcessMessages() override {}
   void Close() override {}
 
@@ -81,7 +83,7 @@ class TNoSettings : public ISettingsStore {
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
   explicit TBenchSaverSeams(TSize screen) : Window(screen) {}
-  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform}; }
+  TSaverSeams Seams() { return {Window, Clock, TempFiles, MessageBox, Settings, Mixers, Platform, Preparer}; }
 
   TNullWindow Window;
   TRunningClock Clock;
@@ -90,6 +92,7 @@ struct TBenchSaverSeams {
   TNoSettings Settings;
   TNoWaveMixFactory Mixers;
   TNoPasswordCheck Platform;  // every close is allowed at once
+  TImmediateWavePreparer Preparer;
 };
 
 }  // namespace qx::bench

@@ -1,6 +1,7 @@
-// The weather of one frame: the copy of the finished water frame into the
-// weather frame, then the snow or rain step over it. The copy alone is
-// measured beside them, so the cost of the particles shows.
+// The weather of one frame: the snow or rain step over a copy of the water
+// frame, the copy alone measured beside them so that the cost of the
+// particles shows (a copy the generator no longer makes); and the
+// generator's whole frame of the demo scene with and without weather.
 
 #include <benchmark/benchmark.h>
 
@@ -88,5 +89,57 @@ void BM_RainStep(benchmark::State& state) {
 BENCHMARK(BM_WeatherFrameCopy)->Name("BM_WeatherFrameCopy/1920x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnowStep)->Name("BM_SnowStep/1920x1080/1000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RainStep)->Name("BM_RainStep/1920x1080/1000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- The whole frame with and without weather --------------------------------
+
+#include "BenchRatios.h"
+#include "common/uMessageBox.h"
+#include "render/uResizer.h"
+#include "render/uWaveGenerator.h"
+#include "scene/uQXProject.h"
+#include "uDemoScene.h"
+
+namespace {
+
+// The demo scene stretched over 1920 x 1080 with the weather of its snow
+// and rain variants: the generator's whole frame, water and particles.
+void BM_DemoFrame(benchmark::State& state, qx::TDemoWeather kind) {
+  const TBenchSeed seed;
+  qx::TSilentMessageBox messageBox;
+  qx::TProject project(messageBox);
+  project.Picture() = qx::PaintDemoPicture();
+  project.Mask() = qx::PaintDemoMask();
+  for (int region = 0; region < qx::kWaveRegionCount; ++region) {
+    project.GetWaveParam(region) = qx::TypicalWaveParam();
+  }
+  project.WeatherParam() = qx::MakeDemoProject(kind).Weather;
+  qx::FitPicture(false, project, kWidth, kHeight);
+  qx::TWaveGenerator generator;
+  generator.AssignProject(project);
+  generator.Initialize();
+  generator.SetWeather(project.WeatherParam().Kind > 0);
+  for (auto _ : state) {
+    generator.RenderFrame();
+    benchmark::DoNotOptimize(generator.OutputBitmap().Data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK_CAPTURE(BM_DemoFrame, none, qx::TDemoWeather::None)
+    ->Name("BM_DemoFrame/1920x1080/none")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DemoFrame, snow, qx::TDemoWeather::Snow)
+    ->Name("BM_DemoFrame/1920x1080/snow")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DemoFrame, rain, qx::TDemoWeather::Rain)
+    ->Name("BM_DemoFrame/1920x1080/rain")
+    ->Unit(benchmark::kMicrosecond);
+
+QX_RATIO_GOAL({"Demo frame with snow vs without weather at 1920x1080", "BM_DemoFrame/1920x1080/snow",
+               "BM_DemoFrame/1920x1080/none", 1.15});
+QX_RATIO_GOAL({"Demo frame with rain vs without weather at 1920x1080", "BM_DemoFrame/1920x1080/rain",
+               "BM_DemoFrame/1920x1080/none", 1.15});
 
 }  // namespace

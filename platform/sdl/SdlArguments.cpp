@@ -1,6 +1,6 @@
 // The command line of `quellmoor`.
 // Implements: --scene, --window/-window, -root, -window-id/--window-id (and
-// XSCREENSAVER_WINDOW), --fps, --frames, --stats, --help; the settings
+// XSCREENSAVER_WINDOW), --fps, --frames, --hold, --stats, --seed, --help; the settings
 // options are the core's own (TakeSettingsOption), so their names, values
 // and errors come from the one settings table.
 // Leaves out: anything about what the options mean once parsed.
@@ -98,6 +98,11 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     } else if (arg == "--stats") {
       options.Stats = true;
       ++index;
+    } else if (arg == "--hold") {
+      options.Hold = true;
+      ++index;
+    } else if (auto seed = TakeValue(args, index, {"--seed"})) {
+      options.Seed = static_cast<uint32_t>(WholeNumber(*seed, "--seed", 0, std::numeric_limits<int32_t>::max(), "a seed"));
     } else if (auto id = TakeValue(args, index, {"--window-id", "-window-id"})) {
       options.WindowId = ParseWindowId(*id, "--window-id");
     } else if (auto scene = TakeValue(args, index, {"--scene"})) {
@@ -131,6 +136,7 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     options.WindowId = ParseWindowId(*screensaverWindow, "XSCREENSAVER_WINDOW");
   }
   if (options.Stats && !options.Frames) throw EUsageError("--stats needs --frames N");
+  if (options.Hold && !options.Frames) throw EUsageError("--hold needs --frames N");
   return options;
 }
 
@@ -141,7 +147,7 @@ std::string SdlUsage() {
     speeds += std::to_string(speed);
   }
   return "usage: quellmoor [--scene FILE] [--window | -root | --window-id ID] [SETTINGS]\n"
-         "                 [--fps] [--frames N [--stats]]\n"
+         "                 [--fps] [--frames N [--stats] [--hold]] [--seed S]\n"
          "\n"
          "The Quellmoor water screen saver. It animates the scene appended to its\n"
          "own program file (qxscene pack), full screen on every monitor: the scene\n"
@@ -161,7 +167,13 @@ std::string SdlUsage() {
          "  --frames N         end after N frames\n"
          "  --stats            with --frames: print the settings in effect, the\n"
          "                     frames, the median frame interval, the CPU time per\n"
-         "                     frame and the time of one memcpy of the frame\n"
+         "                     frame beside a memcpy of a screen-sized frame (from\n"
+         "                     the cache and from main memory) and the X server's\n"
+         "                     CPU time per frame where it can be read\n"
+         "  --hold             with --frames: keep the last frame on screen until\n"
+         "                     the saver is ended\n"
+         "  --seed S           a fixed seed (0 to 2147483647) for the jitter and the\n"
+         "                     weather, the same frames as qxscene render --seed S\n"
          "  -h, --help         this text\n"
          "  --version          the program's name and version\n"
          "\n"

@@ -37,7 +37,9 @@ struct TSdlOptions {
   std::optional<uint64_t> WindowId;
   bool ShowFps = false;
   std::optional<int32_t> Frames;  // end after that many frames
+  bool Hold = false;              // after Frames, keep the last one on screen until ended
   bool Stats = false;
+  std::optional<uint32_t> Seed;   // fixed seed of the random generator
   TSettingsOverrides Overrides;
 };
 

@@ -1,15 +1,17 @@
 // Frame statistics of the Linux saver.
-// Implements: presentation times, CPU time per frame, the --fps text, the
-// --stats summary with a memcpy of the same frame as yardstick.
-// Leaves out: drawing the text (SdlOverlay) and deciding when to end.
+// Implements: the clocks (CLOCK_MONOTONIC, the process's CPU clock, an
+// X server's /proc/<pid>/stat), the --fps text, the --stats summary.
+// Leaves out: the statistics themselves (the core's TFrameStats), drawing
+// the text (SdlOverlay) and deciding when to end.
 
 #include "SdlFrameStats.h"
 
 #include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace qx::sdl {
 
@@ -21,60 +23,58 @@ double SecondsOf(clockid_t clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-template <class T>
-double Median(std::vector<T> values) {
-  if (values.empty()) return 0;
-  const size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
-  return static_cast<double>(values[middle]);
-}
-
 constexpr size_t kOverlayWidth = 18;
 
 const char* OnOff(bool value) { return value ? "on" : "off"; }
+
+double Ratio(double value, double unit) { return unit > 0 ? value / unit : 0.0; }
 
 }  // namespace
 
 double MonotonicSeconds() { return SecondsOf(CLOCK_MONOTONIC); }
 double ProcessCpuSeconds() { return SecondsOf(CLOCK_PROCESS_CPUTIME_ID); }
 
-void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
-  const double now = MonotonicSeconds();
-  const double cpu = ProcessCpuSeconds();
-  if (Frames_ == 0) {
-    FirstFrameSeconds_ = now;
-    FirstFrameCpu_ = cpu;
-    WindowStartSeconds_ = now;
-    WindowStartCpu_ = cpu;
-  } else if (KeepIntervals_) {
-    Intervals_.push_back(static_cast<float>((now - LastFrameSeconds_) * 1000.0));
-  }
-  ++Frames_;
-  if (Frames_ == 1) WindowStartFrames_ = 1;
-  LastFrameSeconds_ = now;
-  LastFrameCpu_ = cpu;
-  FrameWidth_ = width;
-  FrameHeight_ = height;
+std::optional<double> CpuSecondsOfProcess(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  if (!file) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::optional<uint64_t> ticks = CpuTicksOfProcStat(text);
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (!ticks || ticksPerSecond <= 0) return std::nullopt;
+  return static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond);
+}
 
-  const double span = now - WindowStartSeconds_;
-  if (span >= 1.0) {
-    char text[64];
-    const double fps = static_cast<double>(Frames_ - WindowStartFrames_) / span;
-    const double load = (cpu - WindowStartCpu_) / span * 100.0;
-    std::snprintf(text, sizeof text, "%.1f FPS %.0f%% CPU", fps, load);
-    OverlayText_ = text;
-    if (OverlayText_.size() < kOverlayWidth) OverlayText_.resize(kOverlayWidth, ' ');
-    WindowStartSeconds_ = now;
-    WindowStartCpu_ = cpu;
-    WindowStartFrames_ = Frames_;
-  }
+void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
+  if (Frames_.Frames() == 0 && ServerPid_) ServerCpuAtFirstFrame_ = CpuSecondsOfProcess(*ServerPid_);
+  Frames_.FramePresented(MonotonicSeconds(), ProcessCpuSeconds(), width, height);
+  const std::optional<double> fps = Frames_.LastSecondFps();
+  const std::optional<double> load = Frames_.LastSecondLoad();
+  if (!fps || !load) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f FPS %.0f%% CPU", *fps, *load);
+  OverlayText_ = text;
+  if (OverlayText_.size() < kOverlayWidth) OverlayText_.resize(kOverlayWidth, ' ');
 }
 
 std::string TSdlFrameStats::Summary(const TSettings& settings) const {
-  const double cpuPerFrame =
-      Frames_ > 1 ? (LastFrameCpu_ - FirstFrameCpu_) / static_cast<double>(Frames_ - 1) * 1000.0 : 0.0;
-  const double memcpyMs = FrameWidth_ > 0 ? MeasureFrameMemcpyMilliseconds(FrameWidth_, FrameHeight_) : 0.0;
-  char text[1024];
+  const int64_t frames = Frames_.Frames();
+  const double cpuPerFrame = Frames_.CpuPerFrameMilliseconds();
+  const TMemcpyYardstick memcpy = MeasureFrameMemcpy(Frames_.FrameWidth(), Frames_.FrameHeight(), MonotonicSeconds);
+  std::string server = "X server CPU time per frame: not readable\n";
+  if (ServerCpuAtFirstFrame_ && frames > 1) {
+    if (const std::optional<double> now = CpuSecondsOfProcess(*ServerPid_)) {
+      // The server is measured to the summary, a few milliseconds past the
+      // last frame; its clock ticks are coarse, so runs of a few frames say little.
+      const double perFrame = (*now - *ServerCpuAtFirstFrame_) / static_cast<double>(frames - 1) * 1000.0;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "X server CPU time per frame: %.3f ms\n"
+                    "program and X server CPU time per frame / memcpy from main memory: %.2f\n",
+                    perFrame, Ratio(cpuPerFrame + perFrame, memcpy.FromMainMemoryMilliseconds));
+      server = line;
+    }
+  }
+  char text[1536];
   std::snprintf(text, sizeof text,
                 "settings: speed %d, stretch %s, proportional %s, sound %s\n"
                 "frames: %lld\n"
@@ -82,28 +82,18 @@ std::string TSdlFrameStats::Summary(const TSettings& settings) const {
                 "median frame interval: %.2f ms\n"
                 "CPU time per frame: %.3f ms\n"
                 "memcpy of one frame: %.3f ms\n"
+                "memcpy of one frame from main memory: %.3f ms\n"
                 "CPU time per frame / memcpy: %.2f\n"
+                "CPU time per frame / memcpy from main memory: %.2f\n"
+                "%s"
                 "start to first frame: %.1f ms\n",
                 settings.Speed, OnOff(settings.Stretch), OnOff(settings.Proportional), OnOff(settings.Sound),
-                static_cast<long long>(Frames_), FrameWidth_, FrameHeight_, Median(Intervals_), cpuPerFrame,
-                memcpyMs, memcpyMs > 0 ? cpuPerFrame / memcpyMs : 0.0,
-                Frames_ > 0 ? (FirstFrameSeconds_ - StartSeconds_) * 1000.0 : 0.0);
+                static_cast<long long>(frames), Frames_.FrameWidth(), Frames_.FrameHeight(),
+                Frames_.MedianIntervalMilliseconds(), cpuPerFrame, memcpy.CachedMilliseconds,
+                memcpy.FromMainMemoryMilliseconds, Ratio(cpuPerFrame, memcpy.CachedMilliseconds),
+                Ratio(cpuPerFrame, memcpy.FromMainMemoryMilliseconds), server.c_str(),
+                frames > 0 ? (Frames_.FirstFrameSeconds() - StartSeconds_) * 1000.0 : 0.0);
   return text;
-}
-
-double MeasureFrameMemcpyMilliseconds(int32_t width, int32_t height) {
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  std::vector<unsigned char> source(bytes, 0x5A);
-  std::vector<unsigned char> target(bytes, 0);
-  std::vector<double> times;
-  for (int run = 0; run < 21; ++run) {
-    const double start = MonotonicSeconds();
-    std::memcpy(target.data(), source.data(), bytes);
-    times.push_back((MonotonicSeconds() - start) * 1000.0);
-    // Keeps the copy from being optimised away.
-    source[static_cast<size_t>(run) % bytes] = target[(static_cast<size_t>(run) * 7919) % bytes];
-  }
-  return Median(times);
 }
 
 }  // namespace qx::sdl

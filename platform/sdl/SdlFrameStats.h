@@ -1,14 +1,16 @@
 #pragma once
-// What the saver measures about its own frames: the moment each frame
-// reached the screen, the process's CPU time, the frame rate and CPU load
-// of the last second for the --fps corner, and the summary of --stats
-// (median frame interval, CPU time per frame beside the time of one memcpy
-// of the same frame, start to first frame).
+// What the Linux saver measures about its own frames, over the core's
+// TFrameStats with this system's clocks: the --fps text and the summary of
+// --stats (median frame interval, CPU time per frame beside a memcpy of a
+// screen-sized frame from the cache and from main memory, the X server's
+// CPU time per frame where its /proc entry can be read, start to first
+// frame).
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "common/uFrameStats.h"
 #include "config/uSettings.h"
 
 namespace qx::sdl {
@@ -16,18 +18,22 @@ namespace qx::sdl {
 // Seconds of a monotonic clock and of the process's CPU time.
 double MonotonicSeconds();
 double ProcessCpuSeconds();
+// The CPU time a process has used, from /proc/<pid>/stat; nothing when it
+// cannot be read.
+std::optional<double> CpuSecondsOfProcess(int pid);
 
 class TSdlFrameStats {
  public:
-  // startSeconds: MonotonicSeconds() when the program started. Only with
-  // keepIntervals are the frame intervals kept for Summary's median: a saver
-  // left running for days would otherwise hold one per frame.
-  TSdlFrameStats(double startSeconds, bool keepIntervals)
-      : StartSeconds_(startSeconds), KeepIntervals_(keepIntervals) {}
+  // startSeconds: MonotonicSeconds() when the program started. keepIntervals:
+  // see TFrameStats.
+  TSdlFrameStats(double startSeconds, bool keepIntervals) : StartSeconds_(startSeconds), Frames_(keepIntervals) {}
 
-  // A frame of that size has just been presented.
+  // The X server whose CPU time the summary reports beside the program's.
+  void WatchServer(std::optional<int> pid) { ServerPid_ = pid; }
+
+  // A frame of that size (the client area) has just been presented.
   void FramePresented(int32_t width, int32_t height);
-  int64_t Frames() const { return Frames_; }
+  int64_t Frames() const { return Frames_.Frames(); }
 
   // "31.2 FPS 4% CPU", over about the last second, padded with blanks to
   // one width so that a shorter text never leaves old pixels beside it;
@@ -39,24 +45,10 @@ class TSdlFrameStats {
 
  private:
   double StartSeconds_;
-  bool KeepIntervals_;
-  int64_t Frames_ = 0;
-  double FirstFrameSeconds_ = 0;
-  double FirstFrameCpu_ = 0;
-  double LastFrameSeconds_ = 0;
-  double LastFrameCpu_ = 0;
-  int32_t FrameWidth_ = 0;
-  int32_t FrameHeight_ = 0;
-  std::vector<float> Intervals_;  // milliseconds between consecutive frames
-
-  double WindowStartSeconds_ = 0;
-  double WindowStartCpu_ = 0;
-  int64_t WindowStartFrames_ = 0;
+  TFrameStats Frames_;
+  std::optional<int> ServerPid_;
+  std::optional<double> ServerCpuAtFirstFrame_;
   std::string OverlayText_;
 };
-
-// The median time of one memcpy of a width x height 32-bit frame, in
-// milliseconds, measured now.
-double MeasureFrameMemcpyMilliseconds(int32_t width, int32_t height);
 
 }  // namespace qx::sdl

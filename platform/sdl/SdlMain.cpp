@@ -3,7 +3,7 @@
 // screen saver allowed, our own termination handlers installed first, "no
 // display" without one), the private
 // temporary directory, the saver session over the SDL window, sound and
-// settings file, the frame loop, --frames/--stats.
+// settings file, the frame loop, --frames/--hold/--stats/--seed.
 // Leaves out: every rule of the saver itself (the session's), the
 // configuration dialog and the still preview (XScreenSaver's settings tool
 // runs the saver itself in its preview).
@@ -31,6 +31,7 @@
 #include "config/uSettings.h"
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverSession.h"
+#include "common/uRandom.h"
 #include "sound/uWaveMixer.h"
 #include "uVersion.h"
 
@@ -62,19 +63,45 @@ std::optional<std::string> Environment(const char* name) {
 
 // The frame loop: handle what is pending, then one frame (it sleeps to the
 // 32 ms pace itself); when the session has nothing to do, wait for events.
+// Once every sound is in memory the temporary directory goes: nothing on
+// disk can be left behind after that, however the process ends.
 void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOptions& options,
-               const TSdlFrameStats& stats) {
+               const TSdlFrameStats& stats, TSdlTempDir& tempDir) {
   while (!window.Closed()) {
     window.HandleEvents();
     if (window.Closed()) break;
     bool done = true;
     session.ApplicationIdle(done);
+    if (session.SoundsPrepared()) tempDir.Remove();
     if (options.Frames && stats.Frames() >= *options.Frames) {
+      if (options.Hold) {
+        // The last frame stays on screen; input and signals still end it.
+        while (!window.Closed()) window.HandleEvents(100);
+        break;
+      }
       if (session.RequestClose()) break;
     }
     if (done && !window.Closed()) window.HandleEvents(100);
   }
 }
+
+// With --seed, a fixed seed source while the run lasts.
+class TSeedScope {
+ public:
+  explicit TSeedScope(std::optional<uint32_t> seed) {
+    if (!seed) return;
+    Source_.emplace(*seed);
+    SetSeedSource(&*Source_);
+  }
+  ~TSeedScope() {
+    if (Source_) SetSeedSource(nullptr);
+  }
+  TSeedScope(const TSeedScope&) = delete;
+  TSeedScope& operator=(const TSeedScope&) = delete;
+
+ private:
+  std::optional<TFixedSeedSource> Source_;
+};
 
 // SDL_Quit when leaving, after everything made over SDL is gone.
 struct TSdlSubsystems {
@@ -104,7 +131,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
 
     const std::string programPath = OwnProgramPath();
-    const std::string sceneFile = ResolveSceneFile(programPath, options.SceneFile, tempDir);
+    const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
     std::optional<uint64_t> windowId = options.WindowId;
     if (options.Mode == TDisplayMode::Embedded && !windowId) windowId = RootWindowOfDisplay();
     if (windowId && !WindowExists(*windowId)) {
@@ -113,6 +140,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
       throw EQxError(std::string("There is no window ") + id + " to draw into");
     }
 
+    const TSeedScope seed(options.Seed);
     TSdlClock clock;
     TStderrMessageBox messageBox;
     const std::unique_ptr<ISettingsStore> settingsFile = MakeIniFileStore(SettingsFileName(programPath));
@@ -120,16 +148,18 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TWaveMixFactory mixers(audio);
     TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
+    if (options.Stats) stats.WatchServer(XServerProcessId());
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
-    const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform};
-    TSaverSession session(seams, sceneFile, options.Mode == TDisplayMode::Windowed, options.Overrides);
+    // The sounds are extracted, read and converted on a thread of their
+    // own: the first frame and the input never wait for them.
+    TThreadedWavePreparer preparer;
+    const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform, preparer};
+    TSaverSession session(seams, scene, options.Mode == TDisplayMode::Windowed, options.Overrides);
     window.Attach(session);
     const bool running = session.FormShow();
-    // Everything extracted is in memory now: nothing on disk can be left
-    // behind, however the process ends.
-    tempDir.Remove();
+    if (session.SoundsPrepared()) tempDir.Remove();
     if (!running) return kExitFailure;
-    RunFrames(session, window, options, stats);
+    RunFrames(session, window, options, stats, tempDir);
     if (options.Stats) std::fputs(stats.Summary(session.Settings()).c_str(), stdout);
     return 0;
   } catch (const std::exception& error) {

@@ -2,8 +2,9 @@
 // Implements: ISaverWindow for full screen on every monitor (the scene on
 // the primary one, black elsewhere), an ordinary window, and a foreign X
 // window (XScreenSaver); input and the close box handed to the session;
-// frames copied once into the window surface and put on screen (only the
-// frame's rectangle after the first time); the --fps corner.
+// frames rendered straight into the window surface (or copied into it
+// when they do not fit or the --fps corner is drawn over them) and only
+// their changed rows put on screen after the first time; the --fps corner.
 // Leaves out: every rule of the saver (placement, pacing, the mouse rule,
 // when to close): the session decides, this file only carries it out.
 
@@ -155,6 +156,7 @@ void TSdlSaverWindow::Dispatch(const SDL_Event& event) {
           // the others are black and are repainted now.
           if (output == &Outputs_.front()) {
             output->NeedsClear = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SurfaceResized_ = true;
           } else {
             PaintBlack(*output);
           }
@@ -237,7 +239,22 @@ void TSdlSaverWindow::SetCaption(const std::string& caption) {
   SDL_SetWindowTitle(Outputs_.front().Window, caption.c_str());
 }
 
-void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
+TBitmap TSdlSaverWindow::FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) {
+  renewed = false;
+  // The --fps corner is drawn over the frame, which must then stay apart.
+  if (Outputs_.empty() || ShowFps_) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(Outputs_.front().Window);
+  if (!surface || !MatchesScenePixels(*surface) || SDL_MUSTLOCK(surface) || surface->pitch % 4 != 0) return {};
+  if (x < 0 || y < 0 || size.Width > surface->w - x || size.Height > surface->h - y) return {};
+  renewed = surface != LentSurface_ || SurfaceResized_;
+  SurfaceResized_ = false;
+  LentSurface_ = surface;
+  auto* first = reinterpret_cast<TPixel*>(static_cast<uint8_t*>(surface->pixels) +
+                                          static_cast<ptrdiff_t>(y) * surface->pitch) + x;
+  return TBitmap::View(first, size.Width, size.Height, surface->pitch / 4);
+}
+
+void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) {
   if (Outputs_.empty()) return;
   TOutput& output = Outputs_.front();
   SDL_Surface* surface = SDL_GetWindowSurface(output.Window);
@@ -254,42 +271,91 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
     LastFrameRect_ = target;
     output.NeedsClear = true;
   }
+  const bool lent = change.InPlace;
+  // Memory lent from a surface that has since been resized is gone: that
+  // frame is not read, the next one is rendered into the new surface.
+  const bool lentMemoryGone = lent && (surface != LentSurface_ || SurfaceResized_);
+  const bool whole = output.NeedsClear || change.Whole || lentMemoryGone;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) ThrowSdlError("SDL_LockSurface");
-  if (output.NeedsClear) SDL_FillRect(surface, nullptr, 0);
-  if (target.w > 0 && target.h > 0) {
-    const TPixel* source = frame.Row(top - y) + (left - x);
-    const int sourcePitch = frame.Width() * static_cast<int>(sizeof(TPixel));
-    auto* destination = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(top) * surface->pitch +
-                        static_cast<ptrdiff_t>(left) * surface->format->BytesPerPixel;
-    if (MatchesScenePixels(*surface)) {
-      const size_t rowBytes = static_cast<size_t>(target.w) * sizeof(TPixel);
-      for (int32_t row = 0; row < target.h; ++row) {
-        std::memcpy(destination + static_cast<ptrdiff_t>(row) * surface->pitch,
-                    reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch, rowBytes);
-      }
-    } else {
-      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_RGB888, source, sourcePitch, surface->format->format,
-                        destination, surface->pitch);
-    }
+  if (lentMemoryGone) {
+    SDL_FillRect(surface, nullptr, 0);
+  } else if (lent) {
+    if (output.NeedsClear) ClearAround(*surface, target);
+  } else {
+    if (output.NeedsClear) SDL_FillRect(surface, nullptr, 0);
+    CopyRows(frame, x, y, *surface, target, change, whole);
   }
-  SDL_Rect rects[2] = {target, {}};
-  int rectCount = 1;
+  Rects_.clear();
+  if (!whole) AddChangedRects(y, target, change);
   if (ShowFps_ && surface->format->BytesPerPixel == 4 && !Stats_.OverlayText().empty()) {
     const std::string& text = Stats_.OverlayText();
     DrawOverlayText(surface->pixels, surface->pitch, surface->w, surface->h, text, 8, 8);
     const TRect box = OverlayBox(text, 8, 8);
-    rects[rectCount++] = {box.Left, box.Top, std::min(box.Width, surface->w - box.Left),
-                          std::min(box.Height, surface->h - box.Top)};
+    Rects_.push_back({box.Left, box.Top, std::min(box.Width, surface->w - box.Left),
+                      std::min(box.Height, surface->h - box.Top)});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const bool whole = output.NeedsClear;
   output.NeedsClear = false;
   if (whole) {
     if (SDL_UpdateWindowSurface(output.Window) != 0) ThrowSdlError("SDL_UpdateWindowSurface");
-  } else if (SDL_UpdateWindowSurfaceRects(output.Window, rects, rectCount) != 0) {
+  } else if (!Rects_.empty() &&
+             SDL_UpdateWindowSurfaceRects(output.Window, Rects_.data(), static_cast<int>(Rects_.size())) != 0) {
     ThrowSdlError("SDL_UpdateWindowSurfaceRects");
   }
-  Stats_.FramePresented(frame.Width(), frame.Height());
+  Stats_.FramePresented(surface->w, surface->h);
+}
+
+// Copies the visible part of the frame into the surface: all of it, or
+// only the changed rows.
+void TSdlSaverWindow::CopyRows(const TBitmap& frame, int32_t x, int32_t y, SDL_Surface& surface,
+                               const SDL_Rect& target, const TFrameChange& change, bool whole) {
+  if (target.w <= 0 || target.h <= 0) return;
+  auto copy = [&](int32_t firstRow, int32_t endRow) {  // client rows
+    if (firstRow >= endRow) return;
+    const TPixel* source = frame.Row(firstRow - y) + (target.x - x);
+    const int sourcePitch = frame.Pitch() * static_cast<int>(sizeof(TPixel));
+    auto* destination = static_cast<uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(firstRow) * surface.pitch +
+                        static_cast<ptrdiff_t>(target.x) * surface.format->BytesPerPixel;
+    const int32_t rows = endRow - firstRow;
+    if (MatchesScenePixels(surface)) {
+      const size_t rowBytes = static_cast<size_t>(target.w) * sizeof(TPixel);
+      for (int32_t row = 0; row < rows; ++row) {
+        std::memcpy(destination + static_cast<ptrdiff_t>(row) * surface.pitch,
+                    reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch, rowBytes);
+      }
+    } else {
+      SDL_ConvertPixels(target.w, rows, SDL_PIXELFORMAT_RGB888, source, sourcePitch, surface.format->format,
+                        destination, surface.pitch);
+    }
+  };
+  if (whole) {
+    copy(target.y, target.y + target.h);
+    return;
+  }
+  for (const TRowBand& band : change.Rows) {
+    copy(std::max(band.Top + y, target.y), std::min(band.Bottom + y, target.y + target.h));
+  }
+}
+
+// Black around a frame that sits in the surface's own memory.
+void TSdlSaverWindow::ClearAround(SDL_Surface& surface, const SDL_Rect& target) {
+  const SDL_Rect around[4] = {
+      {0, 0, surface.w, target.y},
+      {0, target.y + target.h, surface.w, surface.h - target.y - target.h},
+      {0, target.y, target.x, target.h},
+      {target.x + target.w, target.y, surface.w - target.x - target.w, target.h},
+  };
+  for (const SDL_Rect& rect : around) {
+    if (rect.w > 0 && rect.h > 0) SDL_FillRect(&surface, &rect, 0);
+  }
+}
+
+void TSdlSaverWindow::AddChangedRects(int32_t y, const SDL_Rect& target, const TFrameChange& change) {
+  for (const TRowBand& band : change.Rows) {
+    const int32_t top = std::max(band.Top + y, target.y);
+    const int32_t bottom = std::min(band.Bottom + y, target.y + target.h);
+    if (top < bottom && target.w > 0) Rects_.push_back({target.x, top, target.w, bottom - top});
+  }
 }
 
 void TSdlSaverWindow::Close() {
@@ -299,6 +365,7 @@ void TSdlSaverWindow::Close() {
   for (TOutput& output : Outputs_) SDL_DestroyWindow(output.Window);
   Outputs_.clear();
   LastSurface_ = nullptr;
+  LentSurface_ = nullptr;
 }
 
 }  // namespace qx::sdl

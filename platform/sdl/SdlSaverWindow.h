@@ -1,6 +1,8 @@
 #pragma once
 // The saver's window on Linux, over SDL2 without OpenGL: the pixels go up
-// through SDL's window surface (shared memory on a local X server).
+// through SDL's window surface (shared memory on a local X server). The
+// session renders its frames straight into that surface where the frame
+// fits inside it, and only the rows a frame changed are put on screen.
 //
 // Full screen: one borderless window on top of everything on each monitor;
 // the session animates the one on the primary monitor, the others stay
@@ -52,7 +54,8 @@ class TSdlSaverWindow : public ISaverWindow {
   void ShowCursor(bool show) override;
   void SetScreenSaverRunning(bool) override {}
   void SetCaption(const std::string& caption) override;
-  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y) override;
+  TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
+  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
   void ProcessMessages() override { HandleEvents(); }
   void Close() override;
 
@@ -69,6 +72,10 @@ class TSdlSaverWindow : public ISaverWindow {
   TOutput* OutputOf(Uint32 windowId);
   void Dispatch(const SDL_Event& event);
   void PaintBlack(TOutput& output);
+  void CopyRows(const TBitmap& frame, int32_t x, int32_t y, SDL_Surface& surface, const SDL_Rect& target,
+                const TFrameChange& change, bool whole);
+  void ClearAround(SDL_Surface& surface, const SDL_Rect& target);
+  void AddChangedRects(int32_t y, const SDL_Rect& target, const TFrameChange& change);
   SDL_Rect PrimaryBoundsOfDesktop() const;
 
   TDisplayMode Mode_;
@@ -79,6 +86,11 @@ class TSdlSaverWindow : public ISaverWindow {
   std::vector<TOutput> Outputs_;    // [0] is the one the scene is drawn in
   SDL_Surface* LastSurface_ = nullptr;
   SDL_Rect LastFrameRect_{};
+  // The surface whose pixels were last lent to the session as frame
+  // memory, and whether it was resized since.
+  SDL_Surface* LentSurface_ = nullptr;
+  bool SurfaceResized_ = false;
+  std::vector<SDL_Rect> Rects_;
   bool Closed_ = false;
 };
 

@@ -1,7 +1,6 @@
 // Finding the scene to run.
 // Implements: the program's own path, telling a project file from a
-// program carrying a package, packing a project file as a one-entry
-// package in the temporary directory.
+// program carrying a package, finding that package once.
 // Leaves out: reading the package and the project (the core does).
 
 #include "SdlSceneSource.h"
@@ -17,27 +16,12 @@
 #include <limits>
 #include <vector>
 
-#include "SdlTempDir.h"
 #include "common/uErrors.h"
 #include "scene/uSceneRecords.h"
-#include "scene/uProjectExtractor.h"
 
 namespace qx::sdl {
 
 namespace {
-
-std::vector<char> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw EQxError("Cannot read " + path);
-  if (size > std::numeric_limits<int32_t>::max()) throw EQxError(path + " is too large for a scene (at most 2 GB)");
-  in.seekg(0);
-  std::vector<char> bytes(static_cast<size_t>(size));
-  if (!in.read(bytes.data(), size)) throw EQxError("Cannot read " + path);
-  return bytes;
-}
 
 // A FIFO would block the first open until someone writes to it, and a
 // device may never end: --scene takes regular files only. stat refuses
@@ -65,23 +49,6 @@ bool StartsWithProjectSignature(const std::string& path) {
          std::memcmp(head, ProjectSignature.data(), sizeof head) == 0;
 }
 
-void AppendInt32(std::vector<char>& out, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-}
-
-// A package of one entry, the project file: the marker as stored, the
-// entry count, the entry's size and bytes.
-std::vector<char> PackageOfProject(const std::vector<char>& project) {
-  std::vector<char> package;
-  const auto marker = StoredPackageMarker();
-  package.insert(package.end(), marker.begin(), marker.end());
-  AppendInt32(package, 1);
-  AppendInt32(package, static_cast<int32_t>(project.size()));
-  package.insert(package.end(), project.begin(), project.end());
-  return package;
-}
-
 }  // namespace
 
 std::string OwnProgramPath() {
@@ -91,15 +58,12 @@ std::string OwnProgramPath() {
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-std::string ResolveSceneFile(const std::string& programPath, const std::string& sceneFile, TSdlTempDir& tempDir) {
+TSceneSource ResolveScene(const std::string& programPath, const std::string& sceneFile) {
   const std::string& file = sceneFile.empty() ? programPath : sceneFile;
   if (!sceneFile.empty()) ExpectRegularFile(file);
-  if (!sceneFile.empty() && StartsWithProjectSignature(file)) {
-    const std::vector<char> package = PackageOfProject(ReadWholeFile(file));
-    return tempDir.CreatePackedScene(package.data(), package.size());
-  }
-  int32_t headerOffset = 0, entryCount = 0;
-  if (FindPackage(file, headerOffset, entryCount)) return file;
+  if (!sceneFile.empty() && StartsWithProjectSignature(file)) return BareProjectSource(file);
+  TSceneSource scene = FindScenePackage(file);
+  if (scene.Kind == TSceneSource::TKind::Package) return scene;
   if (sceneFile.empty()) {
     throw EQxError(file + " carries no scene: append one with 'qxscene pack', or name one with --scene FILE");
   }

@@ -1,22 +1,24 @@
 #pragma once
 // Which file the saver takes its scene from: its own program file (the
-// scene appended by qxscene pack), or the file of --scene. A bare project
-// file is packed into the private temporary directory first, so that the
-// core reads every scene the same way, from a package.
+// scene appended by qxscene pack), or the file of --scene. The program's
+// package is found here once and handed to the session; a bare project file
+// is handed over as it is and read where it lies, field by field, every
+// size checked against the bytes left, so a huge file is refused without
+// being copied or held in memory.
 
 #include <string>
 
-namespace qx::sdl {
+#include "scene/uSceneLoad.h"
 
-class TSdlTempDir;
+namespace qx::sdl {
 
 // The running program's own file (/proc/self/exe). Raises EQxError when
 // the system does not tell.
 std::string OwnProgramPath();
 
-// The file the session is to find its package in. sceneFile empty: the
-// program itself. Raises EQxError naming the file when it holds no scene
-// (neither a project file nor a package) or cannot be read.
-std::string ResolveSceneFile(const std::string& programPath, const std::string& sceneFile, TSdlTempDir& tempDir);
+// The scene the session is to show. sceneFile empty: the program itself.
+// Raises EQxError naming the file when it holds no scene (neither a project
+// file nor a package) or cannot be read.
+TSceneSource ResolveScene(const std::string& programPath, const std::string& sceneFile);
 
 }  // namespace qx::sdl

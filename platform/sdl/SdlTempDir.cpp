@@ -40,7 +40,6 @@ std::array<std::string, TSdlTempDir::kMaxNames> KnownNames() {
   for (int entry = TSaverSession::kFirstSoundEntry; entry <= TSaverSession::kLastEntryExtracted; ++entry) {
     names[count++] = SoundTempFileName(entry);
   }
-  names[count++] = TSdlTempDir::kPackedSceneName;
   return names;
 }
 
@@ -148,30 +147,6 @@ bool TSdlTempDir::Exists(const std::string& path) {
 }
 
 void TSdlTempDir::Delete(const std::string& path) { unlink(path.c_str()); }
-
-std::string TSdlTempDir::CreatePackedScene(const void* bytes, size_t size) {
-  const std::string path = Directory() + kPackedSceneName;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw EQxError("Cannot create " + path + ": " + std::strerror(errno));
-  const auto* data = static_cast<const char*>(bytes);
-  size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd, data + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = std::strerror(errno);
-      close(fd);
-      unlink(path.c_str());
-      throw EQxError("Cannot write " + path + ": " + reason);
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) {
-    unlink(path.c_str());
-    throw EQxError("Cannot write " + path + ": " + std::strerror(errno));
-  }
-  return path;
-}
 
 void TSdlTempDir::Remove() {
   if (Removed_) return;

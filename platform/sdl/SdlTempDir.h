@@ -17,12 +17,9 @@ namespace qx::sdl {
 
 class TSdlTempDir : public ITempFiles {
  public:
-  // The names that may ever be created inside: the project, one sound per
-  // slot and the packed scene of a bare project file.
+  // At least the names that may ever be created inside: the project and
+  // one sound per slot.
   static constexpr size_t kMaxNames = 12;
-  // The one name the front end writes itself: a bare project file packed
-  // as a scene package.
-  static constexpr const char* kPackedSceneName = "~QXScene.pack";
 
   // Removes the directories this user's killed runs left in the parent
   // (SdlEndedRuns.h), then makes the directory; raises EQxError naming the
@@ -37,13 +34,9 @@ class TSdlTempDir : public ITempFiles {
   bool Exists(const std::string& path) override;
   void Delete(const std::string& path) override;
 
-  // Creates kPackedSceneName inside with the bytes, opened exclusively (never an
-  // existing file, never through a link), mode 0600. Returns its path;
-  // raises EQxError when it cannot.
-  std::string CreatePackedScene(const void* bytes, size_t size);
-
   // Removes the known files and the directory now (the saver calls it as
-  // soon as everything extracted is in memory). Later calls do nothing.
+  // soon as everything extracted is in memory: the project and every
+  // sound). Later calls do nothing.
   void Remove();
 
   // The same from a signal handler or at exit(): only unlink and rmdir on

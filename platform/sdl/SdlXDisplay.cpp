@@ -1,9 +1,11 @@
 // Queries of the X display.
 // Implements: the root window; whether a window exists; the RandR monitors
-// with the primary first.
+// with the primary first; the server's process id.
 // Leaves out: everything else of X, which SDL handles.
 
 #include "SdlXDisplay.h"
+
+#include <sys/socket.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -75,6 +77,17 @@ std::vector<TRect> MonitorsOfDisplay() {
   XRRFreeMonitors(info);
   if (primary < monitors.size()) std::rotate(monitors.begin(), monitors.begin() + static_cast<std::ptrdiff_t>(primary), monitors.begin() + static_cast<std::ptrdiff_t>(primary) + 1);
   return monitors;
+}
+
+std::optional<int> XServerProcessId() {
+  const TDisplayConnection display;
+  if (!display.Get()) return std::nullopt;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(ConnectionNumber(display.Get()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) {
+    return std::nullopt;
+  }
+  return peer.pid;
 }
 
 }  // namespace qx::sdl

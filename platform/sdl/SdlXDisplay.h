@@ -6,6 +6,7 @@
 // clash with ordinary names.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "saver/uSaverWindow.h"
@@ -22,5 +23,9 @@ bool WindowExists(uint64_t windowId);
 // The monitors, the primary one first; empty when the display cannot be
 // opened or has no RandR 1.5 (the caller then asks SDL). Raises nothing.
 std::vector<TRect> MonitorsOfDisplay();
+
+// The process id of the X server, asked of the connection's local socket;
+// nothing for a server over the network or a display that cannot be opened.
+std::optional<int> XServerProcessId();
 
 }  // namespace qx::sdl

@@ -1,47 +1,68 @@
 #include "Win32FrameLog.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace qx {
 
 namespace {
 
-int64_t Now() {
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart > 0 ? static_cast<double>(value.QuadPart) : 1.0;
+  }();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  return counter.QuadPart;
+  return static_cast<double>(counter.QuadPart) / frequency;
 }
 
-uint64_t ProcessCpuTime() {
+double ProcessCpuSeconds() {
   FILETIME creation, exit, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user)) return 0;
   auto value = [](const FILETIME& time) {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   };
-  return value(kernel) + value(user);
+  return static_cast<double>(value(kernel) + value(user)) * 1e-7;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The median of a few copies of one 32-bit 1280 x 1024 frame.
-double MeasureMemcpy(int64_t frequency) {
-  const size_t bytes = size_t{1280} * 1024 * 4;
-  std::vector<char> source(bytes, 1), target(bytes, 0);
-  std::vector<double> times;
-  for (int i = 0; i < 21; ++i) {
-    const int64_t start = Now();
-    std::memcpy(target.data(), source.data(), bytes);
-    times.push_back(static_cast<double>(Now() - start) * 1000.0 / static_cast<double>(frequency));
-    source[static_cast<size_t>(i)] = target[bytes - 1 - static_cast<size_t>(i)];
-  }
-  return Median(times);
+// Under Wine the host's /proc is Z:\proc: the stat file of the process
+// whose command name starts with wineserver (Debian runs wineserver32 or
+// wineserver64); nothing elsewhere.
+std::optional<std::string> FindWineServerStat() {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> found;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = "Z:\\proc\\" + name + "\\stat";
+    if (FileText(stat).find("(wineserver") != std::string::npos) found = stat;
+  } while (!found && FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+// Linux counts a process's CPU time in ticks of 1/100 s on every platform
+// Wine runs on (USER_HZ).
+constexpr double kProcTicksPerSecond = 100.0;
+
+std::optional<double> CpuSecondsOfStat(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  const std::optional<uint64_t> ticks = CpuTicksOfProcStat(FileText(*path));
+  if (!ticks) return std::nullopt;
+  return static_cast<double>(*ticks) / kProcTicksPerSecond;
 }
 
 }  // namespace
@@ -53,46 +74,45 @@ std::unique_ptr<TWin32FrameLog> TWin32FrameLog::FromEnvironment() {
 }
 
 TWin32FrameLog::TWin32FrameLog(std::string path) : Path_(std::move(path)) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  Frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-  MemcpyMilliseconds_ = MeasureMemcpy(Frequency_);
-  FrameTicks_.reserve(4096);
   DrawMilliseconds_.reserve(4096);
+  WineServerStat_ = FindWineServerStat();
 }
 
 TWin32FrameLog::~TWin32FrameLog() { Write(); }
 
-void TWin32FrameLog::DrawStarted() { DrawStart_ = Now(); }
+void TWin32FrameLog::DrawStarted() { DrawStart_ = Seconds(); }
 
-void TWin32FrameLog::FrameDrawn() {
-  const uint64_t cpu = ProcessCpuTime();
-  if (FrameTicks_.empty()) FirstFrameCpu_ = cpu;
-  LastFrameCpu_ = cpu;
-  const int64_t now = Now();
-  DrawMilliseconds_.push_back(static_cast<double>(now - DrawStart_) * 1000.0 / static_cast<double>(Frequency_));
-  FrameTicks_.push_back(now);
+void TWin32FrameLog::FrameDrawn(int32_t width, int32_t height) {
+  if (Frames_.Frames() == 0) WineServerCpuAtFirstFrame_ = CpuSecondsOfStat(WineServerStat_);
+  const double now = Seconds();
+  DrawMilliseconds_.push_back((now - DrawStart_) * 1000.0);
+  Frames_.FramePresented(now, ProcessCpuSeconds(), width, height);
 }
 
 void TWin32FrameLog::Write() const {
   FILE* file = std::fopen(Path_.c_str(), "w");
   if (!file) return;
-  std::vector<double> intervals;
-  for (size_t i = 1; i < FrameTicks_.size(); ++i) {
-    intervals.push_back(static_cast<double>(FrameTicks_[i] - FrameTicks_[i - 1]) * 1000.0 /
-                        static_cast<double>(Frequency_));
-  }
-  const size_t frameCount = FrameTicks_.size();
-  const double cpuPerFrame =
-      frameCount > 1 ? static_cast<double>(LastFrameCpu_ - FirstFrameCpu_) / 10000.0 / static_cast<double>(frameCount - 1)
-                     : 0;
-  std::fprintf(file, "frames %u\n", static_cast<unsigned>(frameCount));
-  std::fprintf(file, "median_interval_ms %.3f\n", Median(intervals));
+  const int64_t frames = Frames_.Frames();
+  const double cpuPerFrame = Frames_.CpuPerFrameMilliseconds();
+  const TMemcpyYardstick memcpy = MeasureFrameMemcpy(Frames_.FrameWidth(), Frames_.FrameHeight(), Seconds);
+  auto ratio = [](double value, double unit) { return unit > 0 ? value / unit : 0.0; };
+  std::fprintf(file, "frames %u\n", static_cast<unsigned>(frames));
+  std::fprintf(file, "frame_size %dx%d\n", Frames_.FrameWidth(), Frames_.FrameHeight());
+  std::fprintf(file, "median_interval_ms %.3f\n", Frames_.MedianIntervalMilliseconds());
   std::fprintf(file, "cpu_per_frame_ms %.3f\n", cpuPerFrame);
-  std::fprintf(file, "median_draw_ms %.3f\n", Median(DrawMilliseconds_));
-  std::fprintf(file, "memcpy_1280x1024_ms %.3f\n", MemcpyMilliseconds_);
-  std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", MemcpyMilliseconds_ > 0 ? cpuPerFrame / MemcpyMilliseconds_ : 0);
-  for (double interval : intervals) std::fprintf(file, "interval_ms %.3f\n", interval);
+  std::fprintf(file, "median_draw_ms %.3f\n", MedianOf(DrawMilliseconds_));
+  std::fprintf(file, "memcpy_cached_ms %.3f\n", memcpy.CachedMilliseconds);
+  std::fprintf(file, "memcpy_main_memory_ms %.3f\n", memcpy.FromMainMemoryMilliseconds);
+  std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", ratio(cpuPerFrame, memcpy.CachedMilliseconds));
+  std::fprintf(file, "cpu_per_frame_in_main_memory_memcpys %.2f\n",
+               ratio(cpuPerFrame, memcpy.FromMainMemoryMilliseconds));
+  const std::optional<double> serverNow = CpuSecondsOfStat(WineServerStat_);
+  if (WineServerCpuAtFirstFrame_ && serverNow && frames > 1) {
+    std::fprintf(file, "wineserver_cpu_per_frame_ms %.3f\n",
+                 (*serverNow - *WineServerCpuAtFirstFrame_) / static_cast<double>(frames - 1) * 1000.0);
+  } else {
+    std::fprintf(file, "wineserver_cpu_per_frame_ms unreadable\n");
+  }
   std::fclose(file);
 }
 

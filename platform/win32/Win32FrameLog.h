@@ -2,18 +2,22 @@
 // An opt-in log of the saver's frame timing, for measuring the frame rate
 // and the CPU cost under a real system. The environment variable
 // QX_FRAME_LOG names the file; without it nothing is measured.
-// Implements: a time stamp per drawn frame (QueryPerformanceCounter), the
-// time of each copy onto the window, the
-// process's CPU time over the run (GetProcessTimes), and for scale the
-// time of one memcpy of a 1280 x 1024 frame measured in the same process.
+// Implements: the clocks (QueryPerformanceCounter, GetProcessTimes) for the
+// core's frame statistics, the time of each copy onto the window, a memcpy
+// of a frame of the screen's size (from the cache and from main memory)
+// for scale, and under Wine the wineserver's CPU time per frame, read from
+// its /proc entry through Wine's Z: drive.
 // Leaves out: any effect on the saver itself.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/uFrameStats.h"
 
 namespace qx {
 
@@ -27,21 +31,19 @@ class TWin32FrameLog {
   TWin32FrameLog(const TWin32FrameLog&) = delete;
   TWin32FrameLog& operator=(const TWin32FrameLog&) = delete;
 
-  // Called around the copy of each frame onto the window.
+  // Called around the copy of each frame onto a client area of that size.
   void DrawStarted();
-  void FrameDrawn();
+  void FrameDrawn(int32_t width, int32_t height);
 
  private:
   void Write() const;
 
   std::string Path_;
-  int64_t Frequency_ = 1;
-  double MemcpyMilliseconds_ = 0;
-  std::vector<int64_t> FrameTicks_;
+  TFrameStats Frames_{true};
   std::vector<double> DrawMilliseconds_;
-  int64_t DrawStart_ = 0;
-  uint64_t FirstFrameCpu_ = 0;  // 100 ns units, at the first frame
-  uint64_t LastFrameCpu_ = 0;
+  double DrawStart_ = 0;
+  std::optional<std::string> WineServerStat_;  // the path of its stat file
+  std::optional<double> WineServerCpuAtFirstFrame_;
 };
 
 }  // namespace qx

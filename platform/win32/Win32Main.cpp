@@ -36,7 +36,10 @@ int RunSaver(HINSTANCE instance, const std::string& programPath, bool windowed) 
   TWin32SaverWindow window(instance, windowed);
   messageBox.SetOwner(window.Handle());
   TWin32ClosePlatform closePlatform(window.Handle());
-  const TSaverSeams seams{window, clock, tempFiles, messageBox, settings, mixerFactory, closePlatform};
+  // The sounds are read and converted on a thread of their own while the
+  // first frames are shown.
+  TThreadedWavePreparer preparer;
+  const TSaverSeams seams{window, clock, tempFiles, messageBox, settings, mixerFactory, closePlatform, preparer};
   TSaverSession session(seams, programPath, windowed);
   return window.Run(session);
 }

@@ -139,11 +139,37 @@ void TWin32SaverWindow::SetScreenSaverRunning(bool running) {
 
 void TWin32SaverWindow::SetCaption(const std::string& caption) { SetWindowTextA(Window_, caption.c_str()); }
 
-void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y) {
+TBitmap TWin32SaverWindow::FrameMemory(TSize size, int32_t, int32_t, bool& renewed) {
+  renewed = false;
+  if (!Dc_) return {};
+  if (!FrameDib_.Exists() || FrameDib_.Width() != size.Width || FrameDib_.Height() != size.Height) {
+    if (!FrameDib_.Create(size.Width, size.Height)) return {};
+    renewed = true;
+  }
+  return FrameDib_.Pixels();
+}
+
+// Only the changed rows, unless the window was painted over meanwhile.
+void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) {
   if (!Dc_) return;
   if (FrameLog_) FrameLog_->DrawStarted();
-  DrawBitmap(Dc_, frame, x, y);
-  if (FrameLog_) FrameLog_->FrameDrawn();
+  const bool whole = change.Whole || RepaintDue_;
+  RepaintDue_ = false;
+  const bool inPlace = change.InPlace && FrameDib_.Exists();
+  auto drawRows = [&](int top, int bottom) {
+    if (inPlace) {
+      FrameDib_.BlitRows(Dc_, x, y, top, bottom);
+    } else {
+      DrawBitmapRows(Dc_, frame, x, y, top, bottom);
+    }
+  };
+  if (whole) {
+    drawRows(0, frame.Height());
+  } else {
+    for (const TRowBand& band : change.Rows) drawRows(band.Top, band.Bottom);
+  }
+  // The log weighs the frame against a memcpy of the screen's size.
+  if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 void TWin32SaverWindow::ProcessMessages() { PumpMessages(); }
@@ -186,6 +212,7 @@ void TWin32SaverWindow::DestroyWindows() {
     HWND window = Window_;
     if (Dc_) ReleaseDC(window, Dc_);
     Dc_ = nullptr;
+    FrameDib_.Release();
     DestroyWindow(window);
   }
 }
@@ -221,6 +248,16 @@ LRESULT TWin32SaverWindow::HandleMessage(HWND window, UINT message, WPARAM wPara
         DestroyWindows();
       }
       return 0;
+    case WM_PAINT:
+      if (window == Window_) {
+        // Black now (the class brush), the scene again with the next frame.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        RepaintDue_ = true;
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
       // The system must not start another saver over this one.
       if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "Win32Dib.h"
 #include "saver/uSaverWindow.h"
 
 namespace qx {
@@ -44,7 +45,8 @@ class TWin32SaverWindow : public ISaverWindow {
   void ShowCursor(bool show) override;
   void SetScreenSaverRunning(bool running) override;
   void SetCaption(const std::string& caption) override;
-  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y) override;
+  TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
+  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
   void ProcessMessages() override;
   void Close() override;
 
@@ -65,6 +67,10 @@ class TWin32SaverWindow : public ISaverWindow {
   HANDLE DisplayNotification_ = nullptr;
   TSaverSession* Session_ = nullptr;
   std::unique_ptr<TWin32FrameLog> FrameLog_;
+  // The frames are rendered into this and blitted from it.
+  TDibSection FrameDib_;
+  // The window was painted over by the system: the next frame goes whole.
+  bool RepaintDue_ = true;
 };
 
 }  // namespace qx

@@ -12,7 +12,7 @@
 #include "render/uWaveGenerator.h"
 #include "sound/uWaveMixFactory.h"
 #include "scene/uSceneRecords.h"
-#include "scene/uProjectExtractor.h"
+#include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"
 
@@ -55,7 +55,7 @@ void TConfigDialog::ShowSteps() {
   ChangeTick(Sound_, settings.Sound, &TConfigDialog::cbSoundClick);
   Proportional_.Enabled = Stretch_.Checked;
 
-  ExtractAndLoad();
+  ReadScene();
   ShowProject();
 
   for (int position = 0; position <= kSliderMax; ++position)
@@ -63,39 +63,39 @@ void TConfigDialog::ShowSteps() {
   if (Project_) Project_->SetSpeed(SpeedTable[static_cast<size_t>(SliderPosition_)]);
 }
 
-void TConfigDialog::ExtractAndLoad() {
+void TConfigDialog::ReadScene() {
   std::vector<std::string> targetNames(kPreviewSoundEntry + 1);
   targetNames[0] = ProjectTempFile_;
   targetNames[kPreviewSoundEntry] = SoundTempFile_;
+  Project_ = std::make_unique<TProject>(Seams_.MessageBox);
   // Files of an earlier run that was killed, or put there by someone else,
   // must not pass for this scene's; a name that keeps its file is not used.
-  ClearExtractionTargets(Seams_.TempFiles, targetNames);
-  const bool projectReplaceable = !targetNames[0].empty();
-  try {
-    if (!projectReplaceable) throw EQxError("The file " + ProjectTempFile_ + " cannot be replaced");
-    ExtractScene(ProgramPath_, targetNames);
-  } catch (const std::exception& error) {
-    Seams_.MessageBox.Show(kErrorTitle, std::string("Unable to extract datafile.\r\n") + error.what(),
-                           TMessageIcon::Error);
-    Seams_.Application.RequestQuit();
-  }
-  PreparePreviewSound(targetNames[kPreviewSoundEntry]);
-
-  Project_ = std::make_unique<TProject>(Seams_.MessageBox);
-  try {
-    if (projectReplaceable) LoadScene(*Project_, ProjectTempFile_);
-  } catch (const std::exception&) {
-    Seams_.MessageBox.Show(kErrorTitle, "Data file corrupted.", TMessageIcon::Error);
-    Seams_.Application.RequestQuit();
-  }
-  // The project is in memory now; nothing reads the file again.
-  Seams_.TempFiles.Delete(ProjectTempFile_);
+  TSceneLoadSteps steps;
+  steps.Extract = [this](const TSceneSource& scene, const std::vector<std::string>& names) {
+    ExtractScene(scene, names);
+  };
+  steps.Extracted = [this](const std::vector<std::string>& names, const std::exception* failure) {
+    if (failure) {
+      Seams_.MessageBox.Show(kErrorTitle, std::string("Unable to extract datafile.\r\n") + failure->what(),
+                             TMessageIcon::Error);
+      Seams_.Application.RequestQuit();
+    }
+    PreparePreviewSound(names[kPreviewSoundEntry]);
+  };
+  steps.Load = [this](TProject& project, const std::string& fileName) {
+    try {
+      LoadScene(project, fileName);
+    } catch (const std::exception&) {
+      Seams_.MessageBox.Show(kErrorTitle, "Data file corrupted.", TMessageIcon::Error);
+      Seams_.Application.RequestQuit();
+    }
+    return true;
+  };
+  ExtractAndLoad(FindScenePackage(ProgramPath_), Seams_.TempFiles, targetNames, *Project_, steps);
 }
 
-void TConfigDialog::ExtractScene(const std::string& programPath, const std::vector<std::string>& targetNames) {
-  int32_t headerOffset = 0;
-  int32_t entryCount = 0;
-  if (FindPackage(programPath, headerOffset, entryCount)) ExtractPackage(programPath, headerOffset, targetNames);
+void TConfigDialog::ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames) {
+  ExtractSceneEntries(scene, targetNames);
 }
 
 void TConfigDialog::LoadScene(TProject& project, const std::string& fileName) { project.LoadFromFile(fileName); }

@@ -45,6 +45,7 @@ class ISettingsStore;
 class ITempFiles;
 class IWaveMixFactory;
 class TProject;
+struct TSceneSource;
 class TWaveGenerator;
 
 // What the dialog needs of the application it runs in.
@@ -149,7 +150,7 @@ class TConfigDialog {
  protected:
   // Writes the package entries of the program file to the names given
   // ("" skips an entry). Tests put failures here.
-  virtual void ExtractScene(const std::string& programPath, const std::vector<std::string>& targetNames);
+  virtual void ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames);
   // Loads the extracted project file into the project.
   virtual void LoadScene(TProject& project, const std::string& fileName);
 
@@ -158,7 +159,9 @@ class TConfigDialog {
   void Dispatch(const std::function<void()>& event);
 
   void ShowSteps();
-  void ExtractAndLoad();
+  // The package found once, its project and preview sound extracted, the
+  // project loaded, each with the dialog's own messages.
+  void ReadScene();
   void PreparePreviewSound(const std::string& soundFile);
   void ShowProject();
 

@@ -1,7 +1,9 @@
 #include "render/uPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace qx {
 
@@ -211,14 +213,13 @@ class TEllipseRows {
   double WideW_ = 0, WideH_ = 0;
 };
 
-}  // namespace
-
-void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel outline, TPixel fill) {
-  const int64_t width = Target_.Width();
-  const int64_t height = Target_.Height();
-  if (x1 <= x0 || y1 <= y0) return;
-  if (x1 <= 0 || x0 >= width || y1 <= 0 || y0 >= height) return;
-  const TEllipseRows rows(x0, y0, x1, y1, Target_.Width());
+// The general rule, row by row; the box is not empty and reaches into the
+// target.
+void FillEllipseByRows(TBitmap& target, TPixelUndo* undo, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                       TPixel outline, TPixel fill) {
+  const int64_t width = target.Width();
+  const int64_t height = target.Height();
+  const TEllipseRows rows(x0, y0, x1, y1, target.Width());
   const int64_t top = std::max<int64_t>(y0, 0);
   const int64_t bottom = std::min(y1, height);
   TSpan above = rows.Row(top - 1);
@@ -230,15 +231,68 @@ void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixe
       const bool inner = !above.Empty() && !below.Empty();
       const int64_t fillLeft = inner ? std::max({current.Left + 1, above.Left, below.Left}) : INT64_MAX;
       const int64_t fillRight = std::min({current.Right - 1, above.Right, below.Right});
-      TPixel* row = Target_.Row(static_cast<int32_t>(y));
+      TPixel* row = target.Row(static_cast<int32_t>(y));
       const int64_t last = std::min(current.Right, width - 1);
       for (int64_t x = std::max<int64_t>(current.Left, 0); x <= last; ++x) {
+        if (undo) undo->Save(row + x);
         row[x] = (x >= fillLeft && x <= fillRight) ? fill : outline;
       }
     }
     above = current;
     current = below;
   }
+}
+
+// The pixels of the small ellipses snow is made of, worked out once by the
+// general rule on a bitmap of the box's own size: a box that lies wholly
+// inside the target gives the same pixels wherever it is.
+struct TStampPixel {
+  uint8_t X;
+  uint8_t Y;
+  bool Fill;
+};
+constexpr int64_t kStampSide = 6;
+using TStamp = std::vector<TStampPixel>;
+
+const TStamp& StampOf(int64_t width, int64_t height) {
+  static const std::array<TStamp, kStampSide * kStampSide> stamps = [] {
+    std::array<TStamp, kStampSide * kStampSide> made;
+    for (int32_t h = 1; h <= kStampSide; ++h) {
+      for (int32_t w = 1; w <= kStampSide; ++w) {
+        TBitmap box(w, h, 0);
+        FillEllipseByRows(box, nullptr, 0, 0, w, h, 1, 2);
+        TStamp& stamp = made[static_cast<size_t>((h - 1) * kStampSide + (w - 1))];
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            const TPixel p = box.Pixel(x, y);
+            if (p != 0) stamp.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y), p == 2});
+          }
+        }
+      }
+    }
+    return made;
+  }();
+  return stamps[static_cast<size_t>((height - 1) * kStampSide + (width - 1))];
+}
+
+}  // namespace
+
+void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel outline, TPixel fill) {
+  const int64_t width = Target_.Width();
+  const int64_t height = Target_.Height();
+  if (x1 <= x0 || y1 <= y0) return;
+  if (x1 <= 0 || x0 >= width || y1 <= 0 || y0 >= height) return;
+  // A box wholly inside the target (checked first: then the sides cannot overflow).
+  const bool inside = x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height;
+  if (inside && x1 - x0 <= kStampSide && y1 - y0 <= kStampSide) {
+    for (const TStampPixel& p : StampOf(x1 - x0, y1 - y0)) {
+      TPixel* pixel = Target_.Row(static_cast<int32_t>(y0 + p.Y)) + x0 + p.X;
+      if (Undo_) Undo_->Save(pixel);
+      *pixel = p.Fill ? fill : outline;
+    }
+    return;
+  }
+  FillEllipseByRows(Target_, Undo_, x0, y0, x1, y1, outline, fill);
 }
 
 void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color) {
@@ -265,7 +319,9 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
     const int64_t across = Offset(minor, k);
     const int64_t x = xMajor ? along : across;
     const int64_t y = xMajor ? across : along;
-    Target_.Row(static_cast<int32_t>(y))[x] = color;
+    TPixel* pixel = Target_.Row(static_cast<int32_t>(y)) + x;
+    if (Undo_) Undo_->Save(pixel);
+    *pixel = color;
   });
 }
 

@@ -8,12 +8,15 @@
 #include <cstdint>
 
 #include "common/uSceneBitmap.h"
+#include "render/uPixelUndo.h"
 
 namespace qx {
 
 class TPainter {
  public:
-  explicit TPainter(TBitmap& target) : Target_(target) {}
+  // With an undo record, every pixel's old value is saved there before it
+  // is written.
+  explicit TPainter(TBitmap& target, TPixelUndo* undo = nullptr) : Target_(target), Undo_(undo) {}
 
   // A filled ellipse inscribed in the box from (x0, y0) to (x1, y1), the
   // right column x1 and the bottom row y1 excluded; an empty box draws
@@ -37,6 +40,7 @@ class TPainter {
 
  private:
   TBitmap& Target_;
+  TPixelUndo* Undo_;
 };
 
 }  // namespace qx

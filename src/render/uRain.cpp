@@ -1,25 +1,18 @@
 #include "render/uRain.h"
 
 #include <algorithm>
-#include <string>
 
-#include "common/uErrors.h"
 #include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uPainter.h"
-#include "render/uWeatherSpeed.h"
 
 namespace qx {
 
 namespace {
 
-constexpr int32_t kMaxDrops = 1000;
 // How far a drop may leave the bitmap before it wraps, so that streaks
 // slide in and out instead of popping up.
 constexpr double kMargin = 20;
-
-int32_t WidthOf(const TBitmap* bitmap) { return bitmap ? bitmap->Width() : 0; }
-int32_t HeightOf(const TBitmap* bitmap) { return bitmap ? bitmap->Height() : 0; }
 
 // The bright grey of a drop's leading third: 218, 227 or 255 for fall speeds
 // 2, 3 and 4. Drops() can be edited from outside, so the speed is clamped to
@@ -33,17 +26,11 @@ TPixel Grey(int32_t v) {
 
 }  // namespace
 
-void TRain::SetCount(int32_t count) { Count_ = std::min(count, kMaxDrops); }
-
 void TRain::Init() {
-  if (Count_ < 0) {
-    Drops_.clear();
-    throw ERangeError("Rain drop count " + std::to_string(Count_) + " is negative");
-  }
-  const int32_t width = WidthOf(Bitmap_);
-  const int32_t height = HeightOf(Bitmap_);
-  Drops_.assign(static_cast<size_t>(Count_), TRainDrop{});
-  for (TRainDrop& drop : Drops_) {
+  ResetParticles("Rain drop");
+  const int32_t width = BitmapWidth();
+  const int32_t height = BitmapHeight();
+  for (TRainDrop& drop : Particles_) {
     drop.X = Random(width);
     drop.Y = Random(height);
     drop.FallSpeed = 2 + Random(3);
@@ -52,11 +39,11 @@ void TRain::Init() {
 }
 
 void TRain::Step() {
-  const double factor = WeatherSpeedFactor(SpeedIndex_, SpeedPercent_);
+  const double factor = SpeedFactor();
   const double slant = CosDeg(Angle_);
-  const double width = WidthOf(Bitmap_);
-  const double height = HeightOf(Bitmap_);
-  for (TRainDrop& drop : Drops_) {
+  const double width = BitmapWidth();
+  const double height = BitmapHeight();
+  for (TRainDrop& drop : Particles_) {
     const double oldY = drop.Y;
     drop.Y += drop.FallSpeed * factor * 3;
     drop.X += slant * (drop.Y - oldY);
@@ -72,9 +59,9 @@ void TRain::Step() {
 // stays defined for rising drops that have travelled arbitrarily far.
 void TRain::DrawDrops() {
   if (!Bitmap_) return;
-  TPainter painter(*Bitmap_);
+  TPainter painter(*Bitmap_, Undo_);
   const double slant = CosDeg(Angle_);
-  for (const TRainDrop& drop : Drops_) {
+  for (const TRainDrop& drop : Particles_) {
     const int64_t x0 = RoundToInt64(drop.X);
     const int64_t y0 = RoundToInt64(drop.Y);
     const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;

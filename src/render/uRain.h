@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/uSceneBitmap.h"
+#include "render/uParticleEffect.h"
 
 namespace qx {
 
@@ -16,14 +16,8 @@ struct TRainDrop {
   int32_t Length = 1;     // 1..4: length multiplier
 };
 
-class TRain {
+class TRain : public TParticleEffect<TRainDrop> {
  public:
-  void SetBitmap(TBitmap* bitmap) { Bitmap_ = bitmap; }
-  // At most 1000; a larger count gives 1000.
-  void SetCount(int32_t count);
-  int32_t Count() const { return Count_; }
-  void SetSpeedIndex(int32_t index) { SpeedIndex_ = index; }
-  void SetSpeedPercent(int32_t percent) { SpeedPercent_ = percent; }
   // Direction in degrees: the generator passes 180 minus the record's Angle.
   void SetAngle(int32_t angle) { Angle_ = angle; }
   // Streak length factor in tenths.
@@ -34,19 +28,14 @@ class TRain {
   // Moves every drop one frame, then draws all streaks.
   void Step();
 
-  const std::vector<TRainDrop>& Drops() const { return Drops_; }
-  std::vector<TRainDrop>& Drops() { return Drops_; }
+  const std::vector<TRainDrop>& Drops() const { return Particles_; }
+  std::vector<TRainDrop>& Drops() { return Particles_; }
 
  private:
   void DrawDrops();
 
-  TBitmap* Bitmap_ = nullptr;
-  int32_t Count_ = 0;
-  int32_t SpeedIndex_ = 10;
-  int32_t SpeedPercent_ = 100;
   int32_t Angle_ = 90;
   int32_t DropLength_ = 10;
-  std::vector<TRainDrop> Drops_;
 };
 
 }  // namespace qx

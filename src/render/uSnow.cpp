@@ -1,40 +1,27 @@
 #include "render/uSnow.h"
 
 #include <algorithm>
-#include <string>
 
-#include "common/uErrors.h"
 #include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uPainter.h"
-#include "render/uWeatherSpeed.h"
 
 namespace qx {
 
 namespace {
 
-constexpr int32_t kMaxFlakes = 1000;
 constexpr int32_t kMinSize = 2;
 constexpr int32_t kMaxSize = 4;
 constexpr TPixel kOutline = RGBPixel(225, 225, 225);
 constexpr TPixel kFill = RGBPixel(255, 255, 255);
 
-int32_t WidthOf(const TBitmap* bitmap) { return bitmap ? bitmap->Width() : 0; }
-int32_t HeightOf(const TBitmap* bitmap) { return bitmap ? bitmap->Height() : 0; }
-
 }  // namespace
 
-void TSnow::SetCount(int32_t count) { Count_ = std::min(count, kMaxFlakes); }
-
 void TSnow::Init() {
-  if (Count_ < 0) {
-    Flakes_.clear();
-    throw ERangeError("Snow flake count " + std::to_string(Count_) + " is negative");
-  }
-  const int32_t width = WidthOf(Bitmap_);
-  const int32_t height = HeightOf(Bitmap_);
-  Flakes_.assign(static_cast<size_t>(Count_), TFlake{});
-  for (TFlake& flake : Flakes_) {
+  ResetParticles("Snow flake");
+  const int32_t width = BitmapWidth();
+  const int32_t height = BitmapHeight();
+  for (TFlake& flake : Particles_) {
     flake.X = Random(width);
     flake.Y = Random(height);
     flake.Drift = 1 - Random(3);
@@ -43,10 +30,10 @@ void TSnow::Init() {
 }
 
 void TSnow::Step() {
-  const double factor = WeatherSpeedFactor(SpeedIndex_, SpeedPercent_);
-  const double width = WidthOf(Bitmap_);
-  const double height = HeightOf(Bitmap_);
-  for (TFlake& flake : Flakes_) {
+  const double factor = SpeedFactor();
+  const double width = BitmapWidth();
+  const double height = BitmapHeight();
+  for (TFlake& flake : Particles_) {
     flake.Y += flake.Size * factor;
     flake.X += flake.Drift * factor;
     if (Random(20) == 0) flake.Size += Random(3) - 1;
@@ -60,8 +47,8 @@ void TSnow::Step() {
 
 void TSnow::DrawFlakes() {
   if (!Bitmap_) return;
-  TPainter painter(*Bitmap_);
-  for (const TFlake& flake : Flakes_) {
+  TPainter painter(*Bitmap_, Undo_);
+  for (const TFlake& flake : Particles_) {
     const int64_t x0 = RoundToInt64(flake.X);
     const int64_t y0 = RoundToInt64(flake.Y);
     // Step has wrapped X and Y below the bitmap's size and kept Size in

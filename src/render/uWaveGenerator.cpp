@@ -135,6 +135,7 @@ void TWaveGenerator::Initialize() {
   if (mask.Width() != picture.Width() || mask.Height() != picture.Height()) {
     throw EQxError("The region mask has " + SizeText(mask) + " pixels but the picture has " + SizeText(picture));
   }
+  WeatherUndo_.Forget();
   Width_ = picture.Width();
   Height_ = picture.Height();
   Output_.SetSizeForOverwrite(Width_, Height_);
@@ -148,19 +149,43 @@ void TWaveGenerator::Initialize() {
   try {
     RenderFirstFrame();
   } catch (...) {
+    WeatherUndo_.Forget();
     Output_.Draw(picture, 0, 0);
     throw;
   }
+  WeatherUndo_.Forget();
   Output_.Draw(picture, 0, 0);
 }
 
+void TWaveGenerator::RenderInto(TBitmap memory) {
+  CheckReady();
+  if (!memory.Empty() && (memory.Width() != Width_ || memory.Height() != Height_)) {
+    throw EQxError("The frame memory has " + SizeText(memory) + " pixels but the picture has " +
+                   std::to_string(Width_) + " x " + std::to_string(Height_));
+  }
+  WeatherUndo_.Forget();
+  if (memory.Empty()) {
+    Output_.SetSizeForOverwrite(Width_, Height_);
+  } else {
+    Output_ = std::move(memory);
+  }
+  Output_.Draw(Project_->Picture(), 0, 0);
+  TakeOutputRows();
+}
+
+const TBitmap& TWaveGenerator::Output() const {
+  if (!WeatherUndo_.Recording()) return Output_;
+  WaterFrame_ = WeatherUndo_.Before();
+  return WaterFrame_;
+}
+
 // The first frame advances the phases; its pixels give way to the picture,
-// so they are rendered only when weather that was already on composes them
-// into the weather frame (over a freshly whitened output, as a new bitmap
-// starts). A weather frame of another size is rebuilt for the new picture.
+// so they are rendered only when weather that was already on steps its
+// particles over them (over a freshly whitened frame, as a new bitmap
+// starts). Weather set up for another size is rebuilt for the new picture.
 void TWaveGenerator::RenderFirstFrame() {
   std::exception_ptr weatherError;
-  if (WeatherOn_ && (WeatherFrame_->Width() != Width_ || WeatherFrame_->Height() != Height_)) {
+  if (WeatherOn_ && (WeatherWidth_ != Width_ || WeatherHeight_ != Height_)) {
     try {
       SetWeather(true);
     } catch (...) {
@@ -182,21 +207,27 @@ void TWaveGenerator::RenderFirstFrame() {
 void TWaveGenerator::TakeRows() {
   const TBitmap& picture = Project_->Picture();
   PictureData_ = picture.Data();
-  OutputData_ = Output_.Data();
   PictureRows_.resize(static_cast<size_t>(Height_));
+  for (int32_t y = 0; y < Height_; ++y) PictureRows_[static_cast<size_t>(y)] = picture.Row(y);
+  TakeOutputRows();
+}
+
+void TWaveGenerator::TakeOutputRows() {
+  OutputData_ = Output_.Data();
   OutputRows_.resize(static_cast<size_t>(Height_));
-  for (int32_t y = 0; y < Height_; ++y) {
-    PictureRows_[static_cast<size_t>(y)] = picture.Row(y);
-    OutputRows_[static_cast<size_t>(y)] = Output_.Row(y);
-  }
+  for (int32_t y = 0; y < Height_; ++y) OutputRows_[static_cast<size_t>(y)] = Output_.Row(y);
 }
 
 void TWaveGenerator::BuildRegionMap() {
   RegionMap_.Build(Project_->Mask());
   RegionTop_.fill(kAbsentTop);
   RegionBottom_.fill(kAbsentBottom);
+  WaterRows_.assign(static_cast<size_t>(Height_), 0);
+  RowMarks_.assign(static_cast<size_t>(Height_), 0);
+  ChangedRows_.clear();
   for (int32_t y = 0; y < Height_; ++y) {
     const uint32_t regions = RegionMap_.RegionsInRow(y);
+    WaterRows_[static_cast<size_t>(y)] = regions != 0 ? 1 : 0;
     for (size_t region = 0; region < kWaveRegionCount; ++region) {
       if ((regions & (1u << region)) == 0) continue;
       RegionTop_[region] = std::min(RegionTop_[region], y);
@@ -232,41 +263,43 @@ void TWaveGenerator::PrepareDisplacement() {
 }
 
 void TWaveGenerator::SetWeather(bool on) {
+  TakeOffWeather();
   WeatherOn_ = false;
-  WeatherFrame_.reset();
   Snow_.reset();
   Rain_.reset();
   if (!on) return;
   if (Project_ == nullptr) throw EQxError("The wave generator has no project to animate");
 
-  auto frame = std::make_unique<TBitmap>(Output_.Width(), Output_.Height());
   const TWeatherParam& weather = Project_->WeatherParam();
   std::unique_ptr<TSnow> snow;
   std::unique_ptr<TRain> rain;
   if (weather.Kind == kSnowKind) {
     snow = std::make_unique<TSnow>();
-    snow->SetBitmap(frame.get());
+    snow->SetBitmap(&Output_);
+    snow->SetUndo(&WeatherUndo_);
     snow->SetCount(weather.Count);
     snow->Init();
   } else if (weather.Kind == kRainKind) {
     rain = std::make_unique<TRain>();
-    rain->SetBitmap(frame.get());
+    rain->SetBitmap(&Output_);
+    rain->SetUndo(&WeatherUndo_);
     rain->SetCount(weather.Count);
     rain->Init();
   }
-  // Any other kind keeps the frame without an effect: a plain copy of Output.
-  WeatherFrame_ = std::move(frame);
+  // Any other kind is weather without an effect: the frame as it is.
+  WeatherWidth_ = Output_.Width();
+  WeatherHeight_ = Output_.Height();
   Snow_ = std::move(snow);
   Rain_ = std::move(rain);
   WeatherOn_ = true;
 }
 
-TBitmap& TWaveGenerator::OutputBitmap() { return WeatherOn_ ? *WeatherFrame_ : Output_; }
-
 void TWaveGenerator::RenderFrame() {
   CheckReady();
   const TWaveSet waves = CurrentWaves();
   ComputeShifts(waves);
+  std::copy(WaterRows_.begin(), WaterRows_.end(), RowMarks_.begin());
+  TakeOffWeather();
   if (DisplacementPlanFits(waves)) {
     DisplaceByPlan(waves);
   } else {
@@ -274,6 +307,15 @@ void TWaveGenerator::RenderFrame() {
   }
   AdvancePhases(waves);
   if (WeatherOn_) ComposeWeather();
+  BandsOfMarkedRows(RowMarks_, ChangedRows_);
+}
+
+// Puts back what the last frame's particles covered, so that the frame is
+// the water frame again; those rows change on screen.
+void TWaveGenerator::TakeOffWeather() {
+  if (!WeatherUndo_.Recording()) return;
+  if (RowMarks_.size() == static_cast<size_t>(Output_.Height())) WeatherUndo_.MarkRows(RowMarks_);
+  WeatherUndo_.Restore();
 }
 
 void TWaveGenerator::CheckReady() const {
@@ -398,7 +440,7 @@ void TWaveGenerator::AdvancePhases(const TWaveSet& waves) {
 // The weather parameters are handed over anew every frame, so a changed
 // record shows at once.
 void TWaveGenerator::ComposeWeather() {
-  WeatherFrame_->Draw(Output_, 0, 0);
+  WeatherUndo_.Begin(Output_);
   const TWeatherParam& weather = Project_->WeatherParam();
   if (weather.Kind == kSnowKind && Snow_) {
     Snow_->SetSpeedPercent(Speed_);
@@ -411,6 +453,7 @@ void TWaveGenerator::ComposeWeather() {
     Rain_->SetAngle(RainDirection(weather.Angle));
     Rain_->Step();
   }
+  WeatherUndo_.MarkRows(RowMarks_);
 }
 
 size_t TWaveGenerator::CheckedRegion(int region) {

@@ -5,13 +5,22 @@
 // Every water region carries a travelling cosine wave described by its wave
 // record; each frame, every water pixel of the output is copied from its
 // shifted place in the picture, never across into land or another region.
+//
+// The frame is rendered in place: it holds the last frame, land and water,
+// and each step rewrites only the water and the weather. Snow and rain are
+// drawn onto the frame itself; what they covered is saved and put back
+// before the next step, so the water is never copied to a second frame.
+// The frame's memory may be the owner's (a window's pixels, see
+// RenderInto), and each step tells which rows it changed.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "common/uRowBands.h"
 #include "common/uSceneBitmap.h"
+#include "render/uPixelUndo.h"
 #include "render/uWaveDisplacement.h"
 #include "scene/uSceneRecords.h"
 
@@ -45,11 +54,21 @@ class TWaveGenerator {
   // left the generator ready.
   void Initialize();
 
-  // Switches the weather layer: on rebuilds the weather frame and the snow
-  // (weather kind 1) or rain (kind 2) of the project's weather record. An
+  // Switches the weather layer: on rebuilds the snow (weather kind 1) or
+  // rain (kind 2) of the project's weather record for the frame's size. An
   // effect that fails to set up (a negative count) leaves the weather off
   // and its error propagates.
   void SetWeather(bool on);
+
+  // Renders from now on into memory, a view of Width() x Height() pixels
+  // the caller owns and keeps until the next RenderInto, Initialize or the
+  // generator's end; an empty bitmap goes back to the generator's own
+  // memory. The new memory starts as Initialize leaves the frame: the
+  // picture. The old memory is not touched again, so it may already be
+  // gone. Raises EQxError when the generator is not ready or the size
+  // differs; the frame then stays where it was.
+  void RenderInto(TBitmap memory);
+  bool RendersIntoOwnMemory() const { return Output_.OwnsPixels(); }
 
   // One animation step. A region whose wave record cannot be rendered (a
   // Period of 0, as the zero record of a region the file has no record
@@ -58,9 +77,13 @@ class TWaveGenerator {
   // changed since.
   void RenderFrame();
 
-  // The bitmap to show: the weather frame while weather is on, else Output.
-  // Do not keep the reference across SetWeather.
-  TBitmap& OutputBitmap();
+  // The bitmap to show: the frame with the weather on it. Do not keep the
+  // reference across RenderInto or Initialize.
+  TBitmap& OutputBitmap() { return Output_; }
+
+  // The rows the last RenderFrame changed, top to bottom: the rows that
+  // hold water and those the weather drew on in this frame or the last.
+  const std::vector<TRowBand>& ChangedRows() const { return ChangedRows_; }
 
   // State, for the owner's tools and for tests. A region index outside 0..3,
   // a column or row outside the picture raises ERangeError.
@@ -80,8 +103,11 @@ class TWaveGenerator {
   int32_t VerticalShift(int region, int32_t y) const;
   int32_t HorizontalShift(int region, int32_t y) const;
   bool WeatherOn() const { return WeatherOn_; }
-  const TBitmap& Output() const { return Output_; }
-  const TBitmap* WeatherFrame() const { return WeatherFrame_.get(); }
+  // The water frame without the weather on it. With weather this is a copy
+  // made on each call, for tests and tools.
+  const TBitmap& Output() const;
+  // The frame shown with weather on it while weather is on, else nullptr.
+  const TBitmap* WeatherFrame() const { return WeatherOn_ ? &Output_ : nullptr; }
   const TSnow* Snow() const { return Snow_.get(); }
   const TRain* Rain() const { return Rain_.get(); }
 
@@ -102,6 +128,7 @@ class TWaveGenerator {
   void RenderFirstFrame();
 
   void TakeRows();
+  void TakeOutputRows();
   void BuildRegionMap();
   void FillAllColumnOffsets();
   void FillColumnOffsets(int region, int32_t range);
@@ -113,6 +140,7 @@ class TWaveGenerator {
   void DisplaceByPlan(const TWaveSet& waves);
   void DisplaceRow(int32_t y, const TWaveSet& waves);
   void AdvancePhases(const TWaveSet& waves);
+  void TakeOffWeather();
   void ComposeWeather();
 
   TProject* Project_ = nullptr;
@@ -143,8 +171,18 @@ class TWaveGenerator {
   std::vector<int32_t> ZeroShifts_;
   TDisplacementPlan Plan_;
 
+  // Rows that hold water (set once per set-up), and the rows the last frame
+  // changed.
+  std::vector<uint8_t> WaterRows_;
+  std::vector<uint8_t> RowMarks_;
+  std::vector<TRowBand> ChangedRows_;
+
   bool WeatherOn_ = false;
-  std::unique_ptr<TBitmap> WeatherFrame_;
+  int32_t WeatherWidth_ = 0;
+  int32_t WeatherHeight_ = 0;
+  // What the weather covered in the frame, put back before the next step.
+  TPixelUndo WeatherUndo_;
+  mutable TBitmap WaterFrame_;
   std::unique_ptr<TSnow> Snow_;
   std::unique_ptr<TRain> Rain_;
 };

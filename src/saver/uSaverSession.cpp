@@ -16,7 +16,7 @@
 #include "render/uWaveGenerator.h"
 #include "saver/uCloseCheck.h"
 #include "sound/uWaveMixFactory.h"
-#include "scene/uProjectExtractor.h"
+#include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"
 
@@ -49,6 +49,11 @@ TSaverSession::TSaverSession(const TSaverSeams& seams, std::string programPath, 
       Overrides_(overrides),
       Scheduler_(seams.Clock, *this) {}
 
+TSaverSession::TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool windowed, TSettingsOverrides overrides)
+    : TSaverSession(seams, scene.File, windowed, overrides) {
+  Scene_ = std::move(scene);
+}
+
 TSaverSession::~TSaverSession() {
   if (Shown_ && !Stopped_) {
     try {
@@ -57,6 +62,8 @@ TSaverSession::~TSaverSession() {
       // A destructor raises nothing; the clean-up went as far as it could.
     }
   }
+  // Before the mixer goes: the preparer may still be opening a wave in it.
+  StopSoundPreparation();
 }
 
 bool TSaverSession::FormShow() {
@@ -82,21 +89,22 @@ bool TSaverSession::PrepareRun() {
   ProjectTempFile_ = TempDir_ + std::string(kProjectTempFileName);
   ReadSettingsWithOverrides();
 
-  int32_t headerOffset = 0;
-  // A package without entries carries no scene either.
-  if (!FindPackage(ProgramPath_, headerOffset, EntryCount_) || EntryCount_ < 1) return false;
+  // The program file is scanned here unless the front end found its
+  // package already. A package without entries carries no scene either.
+  if (!Scene_) Scene_ = FindScenePackage(ProgramPath_);
+  if (Scene_->Kind == TSceneSource::TKind::None) return false;
+  EntryCount_ = Scene_->EntryCount;
+  if (EntryCount_ < 1) return false;
   BuildTargetNames();
   // A name that keeps a file this run cannot replace is left out; without
-  // the project file there is no scene to show.
-  ClearExtractionTargets(Seams_.TempFiles, TargetNames_);
-  if (TargetNames_[0].empty()) return false;
-  ExtractPackage(ProgramPath_, headerOffset, TargetNames_);
-
+  // the project file there is no scene to show. The project alone is
+  // extracted now; each sound is extracted when it is prepared.
   Project_ = std::make_unique<TProject>(Seams_.MessageBox);
-  const bool loaded = Project_->LoadFromFile(ProjectTempFile_);
-  // The project is in memory now (or failed): its file is not needed.
-  Seams_.TempFiles.Delete(ProjectTempFile_);
-  if (!loaded) return false;
+  TSceneLoadSteps steps;
+  steps.EntriesExtracted = 1;
+  if (ExtractAndLoad(*Scene_, Seams_.TempFiles, TargetNames_, *Project_, steps) != TSceneLoadResult::Loaded) {
+    return false;
+  }
 
   MapSoundSlots();
   Generator_ = std::make_unique<TWaveGenerator>();
@@ -172,6 +180,7 @@ void TSaverSession::PlaceWindow() {
 // runs: the generator is left ready, every frame then fails and is dropped,
 // and the saver ends on input as usual.
 void TSaverSession::SetUpGenerator() {
+  WholeFrameDue_ = true;
   try {
     Generator_->AssignProject(*Project_);
     Generator_->Initialize();
@@ -193,15 +202,61 @@ void TSaverSession::EnterFullScreen() {
   Seams_.Window.ShowCursor(false);
 }
 
+// The waves are prepared while the frames run; those ready at once (an
+// immediate preparer) are taken now, so that their loops start before the
+// first frame.
 void TSaverSession::StartSounds() {
   const bool sound = EntryCount_ > 1 && Settings_.Sound;
-  if (sound) Scheduler_.InitSounds(*Project_, Mixer_.get());
-  // The mixer holds every opened sound in memory: no extracted file is
-  // needed any more, whether it was opened, failed or is unused. They go
-  // before the first update handles any message.
-  DeleteExtractedSounds();
-  // Loops start before the first frame.
+  if (sound) Scheduler_.BeginSounds(*Project_);
+  if (sound && Mixer_) {
+    SoundsStarted_ = true;
+    Seams_.WavePreparer.Start(*Mixer_, SoundRequests(),
+                              [this](const TWaveRequest& request, const TStopFlag& stop) {
+                                return ExtractSound(request, stop);
+                              });
+  }
+  CollectPreparedSounds();
   if (sound) Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this);
+}
+
+// One request per used slot that names a file of this run's list.
+std::vector<TWaveRequest> TSaverSession::SoundRequests() const {
+  std::vector<TWaveRequest> requests;
+  const int32_t used = std::min(Project_->SoundCount(), kSoundSlotCount);
+  for (int32_t slot = 0; slot < used; ++slot) {
+    const std::string fileName = Project_->Sounds()[static_cast<size_t>(slot)].FileNameText();
+    const bool listed =
+        !fileName.empty() && std::find(TargetNames_.begin(), TargetNames_.end(), fileName) != TargetNames_.end();
+    if (listed) requests.push_back({slot, fileName});
+  }
+  return requests;
+}
+
+// On the preparer's thread: the target names and the scene source do not
+// change once the sounds have started.
+bool TSaverSession::ExtractSound(const TWaveRequest& request, const TStopFlag& stop) {
+  const size_t entry = static_cast<size_t>(request.Slot + kFirstSoundEntry);
+  std::vector<std::string> names(entry + 1);
+  names[entry] = request.FileName;
+  ExtractSceneEntries(*Scene_, names, &stop);
+  return Exists(request.FileName);
+}
+
+// Hands each finished wave to the scheduler and deletes its file: the
+// mixer holds the sound in memory now, or it is of no use. Once every
+// sound is done, no name of the list may keep a file.
+void TSaverSession::CollectPreparedSounds() {
+  if (SoundsPrepared_) return;
+  if (SoundsStarted_) {
+    while (std::optional<TPreparedWave> prepared = Seams_.WavePreparer.TakeReady()) {
+      Seams_.TempFiles.Delete(prepared->FileName);
+      Scheduler_.WaveReady(*Project_, prepared->Slot,
+                           prepared->Opened ? std::optional<TWaveHandle>(prepared->Wave) : std::nullopt);
+    }
+    if (!Seams_.WavePreparer.Finished()) return;
+  }
+  DeleteExtractedSounds();
+  SoundsPrepared_ = true;
 }
 
 void TSaverSession::DeleteExtractedSounds() {
@@ -241,6 +296,10 @@ void TSaverSession::ApplicationIdle(bool& done) {
   const bool passedIn = done;
   TBusyScope busy(*this);
   try {
+    // Before the frame, which may fail: a finished sound's file goes even
+    // then.
+    CollectPreparedSounds();
+    BindFrameMemory();
     Generator_->RenderFrame();
     if (!Scheduler_.UpdateSounds(*Project_, Mixer_.get(), *this) || Stopped_) return;
     DrawFrame();
@@ -279,13 +338,40 @@ TRect TSaverSession::FramePlacement() const {
   return placement;
 }
 
+// A window of the frame's own size (the usual windowed case) shows the
+// frame itself: the nearest-neighbour stretch at 1:1 is the identity.
+bool TSaverSession::FrameIsStretched(const TRect& placement) const {
+  return Windowed_ && (placement.Width != Generator_->Width() || placement.Height != Generator_->Height());
+}
+
+// The frame is rendered straight into the window's pixels where the window
+// lends them, so that nothing is copied to show it; a frame stretched to
+// a resized window is rendered in the generator's own memory.
+void TSaverSession::BindFrameMemory() {
+  const TRect placement = FramePlacement();
+  bool renewed = false;
+  TBitmap memory;
+  if (!FrameIsStretched(placement)) {
+    memory = Seams_.Window.FrameMemory({Generator_->Width(), Generator_->Height()}, placement.Left, placement.Top,
+                                       renewed);
+  }
+  const TBitmap& current = Generator_->OutputBitmap();
+  const bool unchanged = memory.Empty() ? Generator_->RendersIntoOwnMemory()
+                                        : !renewed && !Generator_->RendersIntoOwnMemory() &&
+                                              memory.Data() == current.Data() && memory.Pitch() == current.Pitch();
+  if (unchanged) return;
+  Generator_->RenderInto(std::move(memory));
+  WholeFrameDue_ = true;
+}
+
+// Only the rows the frame changed go to the window, with small gaps
+// between them closed.
 void TSaverSession::DrawFrame() {
+  constexpr int32_t kLargestGapToClose = 8;
   const TRect placement = FramePlacement();
   const TBitmap& output = Generator_->OutputBitmap();
-  // A window of the frame's own size (the usual windowed case) shows the
-  // frame itself: the nearest-neighbour stretch at 1:1 is the identity.
-  const bool sameSize = placement.Width == output.Width() && placement.Height == output.Height();
-  if (Windowed_ && !sameSize) {
+  const bool stretched = FrameIsStretched(placement);
+  if (stretched) {
     if (StretchedFrame_.Width() != placement.Width || StretchedFrame_.Height() != placement.Height) {
       StretchedFrame_ = TBitmap(placement.Width, placement.Height, 0);
     }
@@ -294,7 +380,16 @@ void TSaverSession::DrawFrame() {
   } else {
     LastFrame_ = &output;
   }
-  Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top);
+  TFrameChange change;
+  change.Whole = WholeFrameDue_ || stretched || placement != LastPlacement_;
+  change.InPlace = !stretched && !Generator_->RendersIntoOwnMemory();
+  if (!change.Whole) {
+    MergeCloseBands(Generator_->ChangedRows(), kLargestGapToClose, DrawnRows_);
+    change.Rows = DrawnRows_;
+  }
+  WholeFrameDue_ = false;
+  LastPlacement_ = placement;
+  Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top, change);
 }
 
 void TSaverSession::FormMouseMove(int32_t x, int32_t y) {
@@ -336,6 +431,8 @@ void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
 void TSaverSession::FormClose() {
   Stopped_ = true;
+  // Nothing may still write a sound's file or open a wave in the mixer.
+  StopSoundPreparation();
   // Only the target list is deleted: the used slots name the same files,
   // or one this run could not replace, which stays. Names the scene file
   // put in slots behind the used ones are never touched, so a crafted
@@ -354,6 +451,12 @@ void TSaverSession::FormClose() {
     }
     Seams_.Window.ShowCursor(true);
   }
+}
+
+void TSaverSession::StopSoundPreparation() {
+  if (SoundsStarted_) Seams_.WavePreparer.Stop();
+  SoundsStarted_ = false;
+  SoundsPrepared_ = true;
 }
 
 // The generator first, then the project it refers to; kept until the

@@ -23,7 +23,9 @@
 #include "common/uTempFiles.h"
 #include "config/uSettings.h"
 #include "saver/uSaverWindow.h"
+#include "scene/uSceneLoad.h"
 #include "sound/uSoundScheduler.h"
+#include "sound/uWavePreparer.h"
 
 namespace qx {
 
@@ -49,6 +51,9 @@ struct TSaverSeams {
   ISettingsStore& Settings;      // the settings file beside the program
   IWaveMixFactory& MixerFactory;
   ICloseCheckPlatform& ClosePlatform;
+  // Extracts and opens the sounds; a threaded one keeps them from holding
+  // back the first frame. Used by one session at a time.
+  IWavePreparer& WavePreparer;
 };
 
 class TSaverSession : private ISoundMessagePump, private ITempFiles {
@@ -62,6 +67,9 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // an ordinary window the size of the picture that ignores mouse and keys.
   TSaverSession(const TSaverSeams& seams, std::string programPath, bool windowed,
                 TSettingsOverrides overrides = {});
+  // The same for a scene the front end has found already (a program's
+  // package, or a bare project file): the file is not scanned again.
+  TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool windowed, TSettingsOverrides overrides = {});
   // Cleans up like FormClose when the session was shown and not closed
   // (the window is not told to close), then releases the mixer.
   ~TSaverSession() override;
@@ -70,6 +78,9 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
 
   // Prepares the run once the window is shown: mixer, settings, package,
   // project, placement, fitting, generator, full screen, sounds, caption.
+  // The sounds are only started here: the preparer extracts and opens them
+  // while the frames run, and each plays from the first frame after its
+  // wave is ready.
   // Returns false when the saver has ended at once instead: the program
   // carries no scene package (or one without entries), the scene failed
   // to load (after the project's own message), an unexpected error (shown
@@ -103,6 +114,11 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // handler asks to wait for the next message, so the saver costs nothing.
   void SetDisplayOff(bool off);
   bool DisplayOff() const { return DisplayOff_; }
+
+  // Every sound of the run is in memory (or known unusable) and its file
+  // deleted, or the session has closed: nothing of the run is left in the
+  // temporary directory.
+  bool SoundsPrepared() const { return SoundsPrepared_; }
 
   // Stopped: FormClose has run (the window's Tag is -1).
   bool Closed() const { return Stopped_; }
@@ -152,9 +168,15 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void SetUpGenerator();
   void EnterFullScreen();
   void StartSounds();
+  std::vector<TWaveRequest> SoundRequests() const;
+  bool ExtractSound(const TWaveRequest& request, const TStopFlag& stop);
+  void CollectPreparedSounds();
+  void StopSoundPreparation();
   void DeleteExtractedSounds();
   void EndAtOnce();
 
+  void BindFrameMemory();
+  bool FrameIsStretched(const TRect& placement) const;
   void DrawFrame();
   void PaceFrame();
   void FormClose();
@@ -168,6 +190,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
 
   std::string TempDir_;
   std::string ProjectTempFile_;
+  std::optional<TSceneSource> Scene_;
   int32_t EntryCount_ = 0;
   std::vector<std::string> TargetNames_;
   TSize Screen_;
@@ -180,6 +203,11 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   TFramePacer Pacer_;
   TBitmap StretchedFrame_;
   const TBitmap* LastFrame_ = nullptr;
+  // The next frame goes to the screen whole: the first one, one rendered
+  // into new memory, one placed elsewhere.
+  bool WholeFrameDue_ = true;
+  TRect LastPlacement_;
+  std::vector<TRowBand> DrawnRows_;
 
   int32_t LastMouseX_ = -1;
   int32_t LastMouseY_ = -1;
@@ -192,6 +220,8 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   bool CheckingClose_ = false;
   bool DisplayOff_ = false;
   bool FirstFrameDone_ = false;
+  bool SoundsStarted_ = false;
+  bool SoundsPrepared_ = false;
   // Inside FormShow or a frame: a close requested from the messages
   // handled there keeps the project and generator alive until it returns.
   int BusyDepth_ = 0;

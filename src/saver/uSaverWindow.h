@@ -5,8 +5,10 @@
 // to go full screen, where to draw, when to close); the window only does it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "common/uRowBands.h"
 #include "common/uSceneBitmap.h"
 
 namespace qx {
@@ -23,6 +25,15 @@ struct TRect {
   int32_t Width = 0;
   int32_t Height = 0;
   bool operator==(const TRect&) const = default;
+};
+
+// Which rows of a frame differ from the frame drawn before it: all of them
+// (Whole), or the bands listed in frame rows, top to bottom; and whether
+// the frame lies in the memory FrameMemory lent last (InPlace).
+struct TFrameChange {
+  bool Whole = true;
+  std::span<const TRowBand> Rows;
+  bool InPlace = false;
 };
 
 class ISaverWindow {
@@ -52,10 +63,25 @@ class ISaverWindow {
 
   virtual void SetCaption(const std::string& caption) = 0;
 
+  // Memory a frame of that size can be rendered straight into, so that it
+  // shows with its top-left corner at (x, y) of the client area: a view of
+  // the window's own pixels. Empty when the frame is to be drawn from the
+  // renderer's memory instead (it does not fit, the window's pixels are
+  // laid out otherwise, or it has none to lend). The memory stays valid
+  // until the next call; renewed tells that it is not the memory handed
+  // out last time, even if it lies at the same address.
+  virtual TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) {
+    (void)size, (void)x, (void)y;
+    renewed = false;
+    return {};
+  }
+
   // Draws the frame unscaled with its top-left corner at (x, y) of the
   // client area, clipped to it; x and y may be negative. What the frame
-  // does not cover stays black.
-  virtual void DrawFrame(const TBitmap& frame, int32_t x, int32_t y) = 0;
+  // does not cover stays black. Only the changed rows need to reach the
+  // screen, unless the window itself was uncovered, repainted or resized
+  // since the last frame. A frame InPlace needs no copy.
+  virtual void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) = 0;
 
   // Lets the pending window messages be handled now. The handlers may call
   // back into the session, which may close meanwhile.

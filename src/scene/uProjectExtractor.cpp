@@ -110,11 +110,18 @@ std::FILE* CreateFreshFile(const std::string& target) {
 // cannot be created or written loses its content (a file cut by a failed
 // write is removed); the package still moves on by the entry's size. A
 // package cut short gives the bytes present.
-void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::vector<char>& buffer) {
+// A stop request ends the copy at the next block and removes what was
+// written.
+void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::vector<char>& buffer,
+               const TStopFlag* stop) {
   std::FILE* out = CreateFreshFile(target);
   bool written = out != nullptr;
   int64_t remaining = size;
   while (remaining > 0 && written) {
+    if (stop && stop->Requested()) {
+      written = false;
+      break;
+    }
     const auto chunk = static_cast<std::streamsize>(std::min<int64_t>(remaining, buffer.size()));
     in.read(buffer.data(), chunk);
     const std::streamsize got = in.gcount();
@@ -132,7 +139,8 @@ void CopyEntry(std::istream& in, int32_t size, const std::string& target, std::v
   if (in) SkipBytes(in, remaining);
 }
 
-void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {
+void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
+                    const TStopFlag* stop) {
   if (headerOffset < 0) return;
   std::ifstream in(fileName, std::ios::binary);
   int32_t entryCount = 0;
@@ -141,6 +149,7 @@ void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std
   std::vector<char> buffer(kCopyBlockSize);
   const size_t wanted = std::min(static_cast<size_t>(std::max(entryCount, 0)), targetNames.size());
   for (size_t k = 0; k < wanted; ++k) {
+    if (stop && stop->Requested()) return;
     int32_t size = 0;
     // At the end of a cut package there is no size: the entry has no bytes.
     if (!ReadInt32(in, size)) size = 0;
@@ -149,7 +158,7 @@ void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std
     if (targetNames[k].empty()) {
       SkipBytes(in, size);
     } else {
-      CopyEntry(in, size, targetNames[k], buffer);
+      CopyEntry(in, size, targetNames[k], buffer, stop);
     }
   }
 }
@@ -188,9 +197,10 @@ void ExtractPackage(const std::string& fileName, const std::vector<std::string>&
   if (FindPackage(fileName, headerOffset, entryCount)) ExtractPackage(fileName, headerOffset, targetNames);
 }
 
-void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames) {
+void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
+                    const TStopFlag* stop) {
   try {
-    ExtractEntries(fileName, headerOffset, targetNames);
+    ExtractEntries(fileName, headerOffset, targetNames, stop);
   } catch (...) {
     // The package routines report nothing beyond FindPackage's result.
   }

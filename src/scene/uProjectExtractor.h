@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/uStopFlag.h"
+
 namespace qx {
 
 // The marker in its plain form. The file stores each character plus one;
@@ -37,7 +39,9 @@ void ExtractPackage(const std::string& fileName, const std::vector<std::string>&
 
 // The same for a caller that has just found the package with FindPackage:
 // the extraction starts at that header offset instead of scanning the file
-// again. Raises nothing.
-void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames);
+// again. A stop request (from another thread) ends the extraction at the
+// next block; the entry being copied then leaves no file. Raises nothing.
+void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
+                    const TStopFlag* stop = nullptr);
 
 }  // namespace qx

@@ -38,25 +38,36 @@ void TSoundScheduler::InitSounds(const TProject& project, IWaveMix* mixer) {
   }
 }
 
-void TSoundScheduler::InitSlot(const TProject& project, int slot, IWaveMix* mixer) {
-  const TSoundSlot& sound = project.Sounds()[slot];
+void TSoundScheduler::BeginSounds(const TProject& project) {
+  for (int slot = 0; slot < UsedSlots(project); ++slot) BeginSlot(slot);
+}
+
+void TSoundScheduler::BeginSlot(int slot) {
   TSoundChannel& channel = Channels_[slot];
   channel.Active = false;
   channel.Started = false;
   channel.StartTick = Clock_.TickCount();
-  const std::string fileName = sound.FileNameText();
-  if (!TempFiles_.Exists(fileName)) return;
+}
 
-  channel.Active = mixer != nullptr;
-  if (mixer != nullptr) {
-    try {
-      channel.Wave = mixer->OpenWave(fileName);
-    } catch (...) {
-      channel.Active = false;  // not a wave the mixer can play, or no memory for it
-    }
+void TSoundScheduler::InitSlot(const TProject& project, int slot, IWaveMix* mixer) {
+  BeginSlot(slot);
+  const std::string fileName = project.Sounds()[slot].FileNameText();
+  if (!TempFiles_.Exists(fileName) || mixer == nullptr) return;
+  std::optional<TWaveHandle> wave;
+  try {
+    wave = mixer->OpenWave(fileName);
+  } catch (...) {
+    // Not a wave the mixer can play, or no memory for it: the slot stays silent.
   }
-  if (!channel.Active) return;
+  WaveReady(project, slot, wave);
+}
 
+void TSoundScheduler::WaveReady(const TProject& project, int slot, std::optional<TWaveHandle> wave) {
+  if (slot < 0 || slot >= UsedSlots(project) || !wave) return;
+  const TSoundSlot& sound = project.Sounds()[slot];
+  TSoundChannel& channel = Channels_[slot];
+  channel.Active = true;
+  channel.Wave = *wave;
   if (sound.PlayMode == RandomInterval) {
     channel.Interval = RandomRange(sound.IntervalMin, sound.IntervalMax);
   } else if (sound.PlayMode == FixedInterval) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "sound/uWaveMix.h"
 #include "scene/uSceneRecords.h"
@@ -44,6 +45,16 @@ class TSoundScheduler {
   // mixer): every slot then stays inactive. No error escapes.
   void InitSounds(const TProject& project, IWaveMix* mixer);
 
+  // The same for waves prepared elsewhere (off the window's thread):
+  // BeginSounds starts every used slot's wait and leaves it inactive; each
+  // WaveReady then makes its slot active (wave opened) or leaves it silent
+  // for good (nullopt). A slot whose wave is not ready yet is not started:
+  // a loop starts at the first update after its wave is ready, an interval
+  // sound when its interval, counted from BeginSounds, has passed and its
+  // wave is ready.
+  void BeginSounds(const TProject& project);
+  void WaveReady(const TProject& project, int slot, std::optional<TWaveHandle> wave);
+
   // Queues each due sound on its slot's channel and lets the pump handle
   // messages after each. Returns false, at once, when the pump reports
   // that the window stopped; true otherwise. An interval sound whose
@@ -55,6 +66,7 @@ class TSoundScheduler {
 
  private:
   void InitSlot(const TProject& project, int slot, IWaveMix* mixer);
+  void BeginSlot(int slot);
   // Whether the slot's sound is due now; if so restarts its wait and gives
   // the loop count to play it with.
   bool TakeDue(const TSoundSlot& sound, int slot, uint32_t now, int64_t elapsed, IWaveMix& mixer,

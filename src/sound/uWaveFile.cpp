@@ -25,10 +25,33 @@ struct TSourceFormat {
   size_t FrameBytes() const { return SampleBytes * static_cast<size_t>(Channels); }
 };
 
+// Where the wave's bytes lie in its file (or its buffer).
 struct TSourceWave {
   TSourceFormat Format;
-  const uint8_t* Data = nullptr;
+  uint64_t DataOffset = 0;
   size_t Frames = 0;
+};
+
+// The bytes of a wave: a buffer in memory, or a file read block by block,
+// so that a long sound never has its whole file in memory beside its
+// decoded samples.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  virtual uint64_t Size() const = 0;
+  // The count bytes from offset, which lie within Size(); valid until the
+  // next Read. Raises EWaveFileError when the file cannot be read.
+  virtual const uint8_t* Read(uint64_t offset, size_t count) = 0;
+};
+
+class TMemorySource : public TByteSource {
+ public:
+  explicit TMemorySource(std::span<const uint8_t> bytes) : Bytes_(bytes) {}
+  uint64_t Size() const override { return Bytes_.size(); }
+  const uint8_t* Read(uint64_t offset, size_t) override { return Bytes_.data() + offset; }
+
+ private:
+  std::span<const uint8_t> Bytes_;
 };
 
 constexpr uint16_t kFormatPcm = 0x0001;
@@ -41,8 +64,11 @@ constexpr std::array<uint8_t, 14> kSubFormatTail{0x00, 0x00, 0x00, 0x00, 0x10, 0
                                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // Output frames are converted in blocks, so that a long sound at a high
-// rate never needs more than a block of floating-point working memory.
+// rate never needs more than a block of its file and of floating-point
+// working memory.
 constexpr size_t kBlockFrames = 4096;
+constexpr size_t kBlockSourceFrames = 32768;
+constexpr size_t kBlockSourceBytes = 1 << 20;
 
 
 std::string Hex16(uint16_t value) {
@@ -54,31 +80,34 @@ std::string Hex16(uint16_t value) {
 [[noreturn]] void Fail(const std::string& name, const std::string& what) { throw EWaveFileError(name + ": " + what); }
 
 struct TChunk {
-  const uint8_t* Data = nullptr;
-  size_t Size = 0;
+  bool Found = false;
+  uint64_t Offset = 0;  // of the chunk's body
+  uint64_t Size = 0;
 };
 
 // Walks the chunks after the RIFF header and finds the first "fmt " and
-// the first "data". The data chunk is cut to the bytes the buffer holds;
+// the first "data". The data chunk is cut to the bytes the source holds;
 // any other chunk that runs past the end ends the walk.
-void FindChunks(std::span<const uint8_t> bytes, TChunk& format, TChunk& data) {
-  size_t offset = 12;
-  while (bytes.size() - offset >= 8 && (format.Data == nullptr || data.Data == nullptr)) {
-    const uint8_t* header = bytes.data() + offset;
-    const uint64_t declared = ReadLittleEndian32(header + 4);
-    const size_t left = bytes.size() - offset - 8;
-    const bool isData = std::memcmp(header, "data", 4) == 0;
-    const bool isFormat = std::memcmp(header, "fmt ", 4) == 0;
+void FindChunks(TByteSource& source, TChunk& format, TChunk& data) {
+  const uint64_t total = source.Size();
+  uint64_t offset = 12;
+  while (total - offset >= 8 && (!format.Found || !data.Found)) {
+    std::array<uint8_t, 8> header;
+    std::memcpy(header.data(), source.Read(offset, header.size()), header.size());
+    const uint64_t declared = ReadLittleEndian32(header.data() + 4);
+    const uint64_t left = total - offset - 8;
+    const bool isData = std::memcmp(header.data(), "data", 4) == 0;
+    const bool isFormat = std::memcmp(header.data(), "fmt ", 4) == 0;
     if (declared > left && !isData) {
-      if (isFormat && format.Data == nullptr) format = {header + 8, left};
+      if (isFormat && !format.Found) format = {true, offset + 8, left};
       return;
     }
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(declared, left));
-    if (isData && data.Data == nullptr) data = {header + 8, size};
-    if (isFormat && format.Data == nullptr) format = {header + 8, size};
-    const uint64_t next = static_cast<uint64_t>(offset) + 8 + declared + (declared & 1);
-    if (next > bytes.size()) return;
-    offset = static_cast<size_t>(next);
+    const uint64_t size = std::min(declared, left);
+    if (isData && !data.Found) data = {true, offset + 8, size};
+    if (isFormat && !format.Found) format = {true, offset + 8, size};
+    const uint64_t next = offset + 8 + declared + (declared & 1);
+    if (next > total) return;
+    offset = next;
   }
 }
 
@@ -100,10 +129,16 @@ TSampleEncoding EncodingOf(uint16_t tag, uint16_t bits, const std::string& name)
   Fail(name, "sample format " + Hex16(tag) + " is compressed or unknown; only PCM and IEEE float are supported");
 }
 
-TSourceFormat ParseFormat(const TChunk& chunk, const std::string& name) {
-  if (chunk.Data == nullptr) Fail(name, "no \"fmt \" chunk before the end of the file");
+// The longest "fmt " chunk that says anything to us: the extensible one.
+constexpr size_t kFormatBytesRead = 40;
+
+TSourceFormat ParseFormat(TByteSource& source, const TChunk& chunk, const std::string& name) {
+  if (!chunk.Found) Fail(name, "no \"fmt \" chunk before the end of the file");
   if (chunk.Size < 16) Fail(name, "the \"fmt \" chunk holds " + std::to_string(chunk.Size) + " bytes, fewer than 16");
-  const uint8_t* p = chunk.Data;
+  std::array<uint8_t, kFormatBytesRead> body{};
+  const size_t bodySize = static_cast<size_t>(std::min<uint64_t>(chunk.Size, kFormatBytesRead));
+  std::memcpy(body.data(), source.Read(chunk.Offset, bodySize), bodySize);
+  const uint8_t* p = body.data();
   uint16_t tag = ReadLittleEndian16(p);
   const uint16_t channels = ReadLittleEndian16(p + 2);
   const uint32_t rate = ReadLittleEndian32(p + 4);
@@ -131,17 +166,17 @@ TSourceFormat ParseFormat(const TChunk& chunk, const std::string& name) {
   return format;
 }
 
-TSourceWave ParseWave(std::span<const uint8_t> bytes, const std::string& name) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    Fail(name, "not a RIFF WAVE file");
-  }
+TSourceWave ParseWave(TByteSource& source, const std::string& name) {
+  if (source.Size() < 12) Fail(name, "not a RIFF WAVE file");
+  const uint8_t* head = source.Read(0, 12);
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) Fail(name, "not a RIFF WAVE file");
   TChunk formatChunk, dataChunk;
-  FindChunks(bytes, formatChunk, dataChunk);
+  FindChunks(source, formatChunk, dataChunk);
   TSourceWave wave;
-  wave.Format = ParseFormat(formatChunk, name);
-  if (dataChunk.Data == nullptr) Fail(name, "no \"data\" chunk");
-  wave.Data = dataChunk.Data;
-  wave.Frames = dataChunk.Size / wave.Format.FrameBytes();
+  wave.Format = ParseFormat(source, formatChunk, name);
+  if (!dataChunk.Found) Fail(name, "no \"data\" chunk");
+  wave.DataOffset = dataChunk.Offset;
+  wave.Frames = static_cast<size_t>(dataChunk.Size / wave.Format.FrameBytes());
   if (wave.Frames == 0) Fail(name, "the \"data\" chunk holds no complete sample frame");
   if (wave.Frames > kMaxWaveSeconds * static_cast<uint64_t>(wave.Format.SampleRate)) {
     Fail(name, "the sound lasts " + std::to_string(wave.Frames / wave.Format.SampleRate) + " s (at most " +
@@ -202,10 +237,11 @@ TDownmix MakeDownmix(int sourceChannels, int outputChannels) {
 }
 
 // Decodes source frames [begin, end) into the working channels; frames
-// outside the source are silence.
+// outside the source are silence. bytes holds the source frames from
+// firstFrame on, as far as [begin, end) reaches into the source.
 template <TSampleEncoding Encoding>
-void DecodeFrames(const TSourceWave& wave, const TDownmix& mix, int64_t begin, int64_t end,
-                  std::array<std::vector<float>, 2>& working) {
+void DecodeFrames(const TSourceWave& wave, const uint8_t* bytes, int64_t firstFrame, const TDownmix& mix,
+                  int64_t begin, int64_t end, std::array<std::vector<float>, 2>& working) {
   const size_t frameBytes = wave.Format.FrameBytes();
   const size_t sampleBytes = wave.Format.SampleBytes;
   const int channels = wave.Format.Channels;
@@ -215,7 +251,7 @@ void DecodeFrames(const TSourceWave& wave, const TDownmix& mix, int64_t begin, i
       for (int w = 0; w < mix.Working; ++w) working[w][at] = 0.0f;
       continue;
     }
-    const uint8_t* p = wave.Data + static_cast<size_t>(frame) * frameBytes;
+    const uint8_t* p = bytes + static_cast<size_t>(frame - firstFrame) * frameBytes;
     if (channels <= 2 && mix.Working == channels) {
       for (int w = 0; w < channels; ++w) working[w][at] = SampleAt<Encoding>(p + w * sampleBytes);
       continue;
@@ -228,15 +264,29 @@ void DecodeFrames(const TSourceWave& wave, const TDownmix& mix, int64_t begin, i
   }
 }
 
-void DecodeBlock(const TSourceWave& wave, const TDownmix& mix, int64_t begin, int64_t end,
+// Reads the source frames [begin, end) covers and decodes them.
+void DecodeBlock(TByteSource& source, const TSourceWave& wave, const TDownmix& mix, int64_t begin, int64_t end,
                  std::array<std::vector<float>, 2>& working) {
+  const int64_t first = std::clamp<int64_t>(begin, 0, static_cast<int64_t>(wave.Frames));
+  const int64_t last = std::clamp<int64_t>(end, first, static_cast<int64_t>(wave.Frames));
+  const size_t frameBytes = wave.Format.FrameBytes();
+  const uint8_t* bytes =
+      last > first ? source.Read(wave.DataOffset + static_cast<uint64_t>(first) * frameBytes,
+                                 static_cast<size_t>(last - first) * frameBytes)
+                   : nullptr;
   switch (wave.Format.Encoding) {
-    case TSampleEncoding::Unsigned8: return DecodeFrames<TSampleEncoding::Unsigned8>(wave, mix, begin, end, working);
-    case TSampleEncoding::Signed16: return DecodeFrames<TSampleEncoding::Signed16>(wave, mix, begin, end, working);
-    case TSampleEncoding::Signed24: return DecodeFrames<TSampleEncoding::Signed24>(wave, mix, begin, end, working);
-    case TSampleEncoding::Signed32: return DecodeFrames<TSampleEncoding::Signed32>(wave, mix, begin, end, working);
-    case TSampleEncoding::Float32: return DecodeFrames<TSampleEncoding::Float32>(wave, mix, begin, end, working);
-    case TSampleEncoding::Float64: return DecodeFrames<TSampleEncoding::Float64>(wave, mix, begin, end, working);
+    case TSampleEncoding::Unsigned8:
+      return DecodeFrames<TSampleEncoding::Unsigned8>(wave, bytes, first, mix, begin, end, working);
+    case TSampleEncoding::Signed16:
+      return DecodeFrames<TSampleEncoding::Signed16>(wave, bytes, first, mix, begin, end, working);
+    case TSampleEncoding::Signed24:
+      return DecodeFrames<TSampleEncoding::Signed24>(wave, bytes, first, mix, begin, end, working);
+    case TSampleEncoding::Signed32:
+      return DecodeFrames<TSampleEncoding::Signed32>(wave, bytes, first, mix, begin, end, working);
+    case TSampleEncoding::Float32:
+      return DecodeFrames<TSampleEncoding::Float32>(wave, bytes, first, mix, begin, end, working);
+    case TSampleEncoding::Float64:
+      return DecodeFrames<TSampleEncoding::Float64>(wave, bytes, first, mix, begin, end, working);
   }
 }
 
@@ -261,25 +311,41 @@ void CheckOutputFormat(const TAudioFormat& format, const std::string& name) {
 
 }  // namespace
 
-TWaveData DecodeWave(std::span<const uint8_t> bytes, const std::string& name, const TAudioFormat& format) {
+namespace {
+
+// How many output frames one block converts: at most kBlockFrames, fewer
+// when their source would take more than kBlockSourceFrames or
+// kBlockSourceBytes, so that a block of a high rate, or of 32 channels of
+// 64-bit samples, stays small too.
+size_t BlockFrames(const TSourceWave& wave, const TAudioFormat& format) {
+  const double sourcePerOutput = static_cast<double>(wave.Format.SampleRate) / format.SampleRate;
+  const double bytesPerOutput = sourcePerOutput * static_cast<double>(wave.Format.FrameBytes());
+  const double fitting = std::min(static_cast<double>(kBlockSourceFrames) / sourcePerOutput,
+                                  static_cast<double>(kBlockSourceBytes) / std::max(bytesPerOutput, 1.0));
+  return static_cast<size_t>(std::clamp(fitting, 64.0, static_cast<double>(kBlockFrames)));
+}
+
+TWaveData Decode(TByteSource& source, const std::string& name, const TAudioFormat& format, const TStopFlag* stop) {
   CheckOutputFormat(format, name);
-  const TSourceWave wave = ParseWave(bytes, name);
+  const TSourceWave wave = ParseWave(source, name);
   const TResampler resampler(wave.Format.SampleRate, format.SampleRate);
   const TDownmix mix = MakeDownmix(wave.Format.Channels, format.Channels);
   const uint64_t outputFrames = resampler.OutputFrames(wave.Frames);
   const size_t outputChannels = static_cast<size_t>(format.Channels);
+  const size_t blockFrames = BlockFrames(wave, format);
 
   TWaveData result;
   result.Format = format;
   result.Samples.resize(static_cast<size_t>(outputFrames) * outputChannels);
   std::array<std::vector<float>, 2> working;
-  std::vector<float> converted(kBlockFrames);
-  for (uint64_t first = 0; first < outputFrames; first += kBlockFrames) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, outputFrames - first));
+  std::vector<float> converted(blockFrames);
+  for (uint64_t first = 0; first < outputFrames; first += blockFrames) {
+    if (stop && stop->Requested()) Fail(name, "reading was stopped");
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(blockFrames, outputFrames - first));
     const int64_t begin = resampler.InputBegin(first);
     const int64_t end = resampler.InputEnd(first + count);
     for (int w = 0; w < mix.Working; ++w) working[w].resize(static_cast<size_t>(end - begin));
-    DecodeBlock(wave, mix, begin, end, working);
+    DecodeBlock(source, wave, mix, begin, end, working);
     for (int w = 0; w < mix.Working; ++w) {
       resampler.Run(working[w].data(), begin, first, count, converted.data());
       int16_t* out = result.Samples.data() + static_cast<size_t>(first) * outputChannels;
@@ -292,24 +358,47 @@ TWaveData DecodeWave(std::span<const uint8_t> bytes, const std::string& name, co
   return result;
 }
 
-TWaveData ReadWaveFile(const std::string& fileName, const TAudioFormat& format) {
-  std::vector<uint8_t> bytes;
-  {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) Fail(fileName, "cannot open the file");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
+// A wave file read where the decoder asks, one block at a time.
+class TFileSource : public TByteSource {
+ public:
+  explicit TFileSource(const std::string& fileName) : Name_(fileName), File_(fileName, std::ios::binary) {
+    if (!File_) Fail(fileName, "cannot open the file");
+    File_.seekg(0, std::ios::end);
+    const std::streamoff size = File_.tellg();
     if (size < 0) Fail(fileName, "cannot tell the file's size");
-    if (static_cast<uint64_t>(size) > kMaxWaveFileBytes) {
-      Fail(fileName, "the file holds " + std::to_string(size) + " bytes (at most " + std::to_string(kMaxWaveFileBytes) +
-                         " are read)");
-    }
-    bytes.resize(static_cast<size_t>(size));
-    file.seekg(0, std::ios::beg);
-    file.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (file.gcount() != size) Fail(fileName, "cannot read the file");
+    Size_ = static_cast<uint64_t>(size);
   }
-  return DecodeWave(bytes, fileName, format);
+  uint64_t Size() const override { return Size_; }
+  const uint8_t* Read(uint64_t offset, size_t count) override {
+    if (Buffer_.size() < count) Buffer_.resize(count);
+    File_.clear();
+    File_.seekg(static_cast<std::streamoff>(offset));
+    File_.read(reinterpret_cast<char*>(Buffer_.data()), static_cast<std::streamsize>(count));
+    if (File_.gcount() != static_cast<std::streamsize>(count)) Fail(Name_, "cannot read the file");
+    return Buffer_.data();
+  }
+
+ private:
+  std::string Name_;
+  std::ifstream File_;
+  uint64_t Size_ = 0;
+  std::vector<uint8_t> Buffer_;
+};
+
+}  // namespace
+
+TWaveData DecodeWave(std::span<const uint8_t> bytes, const std::string& name, const TAudioFormat& format) {
+  TMemorySource source(bytes);
+  return Decode(source, name, format, nullptr);
+}
+
+TWaveData ReadWaveFile(const std::string& fileName, const TAudioFormat& format, const TStopFlag* stop) {
+  TFileSource source(fileName);
+  if (source.Size() > kMaxWaveFileBytes) {
+    Fail(fileName, "the file holds " + std::to_string(source.Size()) + " bytes (at most " +
+                       std::to_string(kMaxWaveFileBytes) + " are read)");
+  }
+  return Decode(source, fileName, format, stop);
 }
 
 }  // namespace qx

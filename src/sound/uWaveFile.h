@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/uStopFlag.h"
 #include "sound/uAudioOutput.h"
 #include "sound/uWaveMix.h"
 
@@ -41,8 +42,11 @@ struct TWaveData {
   size_t Frames() const { return Format.Channels > 0 ? Samples.size() / Format.Channels : 0; }
 };
 
-// Reads the whole file and closes it again before decoding.
-TWaveData ReadWaveFile(const std::string& fileName, const TAudioFormat& format);
+// Reads and decodes the file a block at a time, so that no more than a
+// block of it is in memory beside the decoded samples; the file is closed
+// again when the call returns. A stop request (from another thread) ends
+// the decoding at the next block with EWaveFileError.
+TWaveData ReadWaveFile(const std::string& fileName, const TAudioFormat& format, const TStopFlag* stop = nullptr);
 
 // Decodes a wave held in memory; name is used in error messages only.
 TWaveData DecodeWave(std::span<const uint8_t> bytes, const std::string& name, const TAudioFormat& format);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/uErrors.h"
+#include "common/uStopFlag.h"
 
 namespace qx {
 
@@ -56,6 +57,15 @@ class IWaveMix {
   // closes it, so the file may be deleted at once. Raises EWaveMixError
   // naming the file and what is wrong.
   virtual TWaveHandle OpenWave(const std::string& fileName) = 0;
+  // The same, called from a thread of its own while the window's thread
+  // goes on using the mixer (the saver prepares its sounds so, to show its
+  // first frame at once); a stop request ends it early with EWaveMixError.
+  // The default opens the wave through OpenWave: for mixers that are only
+  // ever driven from one thread.
+  virtual TWaveHandle OpenWaveInBackground(const std::string& fileName, const TStopFlag& stop) {
+    if (stop.Requested()) throw EWaveMixError(fileName + ": reading was stopped");
+    return OpenWave(fileName);
+  }
   // Queues the wave on the channel behind what it still plays (unless
   // kPlayClearQueue), kPlayAtOutputNow starting it at the current output
   // position on an idle channel; a loop count of kLoopForever repeats it for

@@ -69,14 +69,17 @@ void TWaveMix::SetActivated(bool activated) {
   Activated_ = true;
 }
 
-TWaveHandle TWaveMix::OpenWave(const std::string& fileName) {
-  return AddWave(ReadWaveFile(fileName, Format_));
+TWaveHandle TWaveMix::OpenWave(const std::string& fileName) { return AddWave(ReadWaveFile(fileName, Format_)); }
+
+TWaveHandle TWaveMix::OpenWaveInBackground(const std::string& fileName, const TStopFlag& stop) {
+  return AddWave(ReadWaveFile(fileName, Format_, &stop));
 }
 
 TWaveHandle TWaveMix::AddWave(TWaveData wave) {
   if (wave.Format.Channels != Format_.Channels || wave.Format.SampleRate != Format_.SampleRate) {
     throw EWaveMixError("The wave is not in the mixer's output format");
   }
+  std::lock_guard lock(WavesLock_);
   if (Waves_.size() >= std::numeric_limits<TWaveHandle>::max() - 1) throw EWaveMixError("Too many open waves");
   Waves_.push_back(std::make_unique<const TWaveData>(std::move(wave)));
   return static_cast<TWaveHandle>(Waves_.size());
@@ -89,9 +92,12 @@ TWaveMix::TChannel& TWaveMix::CheckedChannel(int channel) {
 
 void TWaveMix::Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) {
   if (!Activated_) throw EWaveMixError("The mixer has no sound output open");
-  if (wave == 0 || wave > Waves_.size()) throw EWaveMixError("Unknown wave " + std::to_string(wave));
   TQueuedPlay play;
-  play.Wave = Waves_[wave - 1].get();
+  {
+    std::lock_guard lock(WavesLock_);
+    if (wave == 0 || wave > Waves_.size()) throw EWaveMixError("Unknown wave " + std::to_string(wave));
+    play.Wave = Waves_[wave - 1].get();
+  }
   play.Forever = loopCount == kLoopForever;
   play.RepeatsLeft = play.Forever ? 0 : loopCount;
 

@@ -12,7 +12,9 @@
 // decodes the whole file beforehand on the caller's thread, and the waves
 // stay in memory until the mixer is destroyed, so the device's thread can
 // read them without further hand-over. Calls through IWaveMix come from one
-// thread.
+// thread, except OpenWaveInBackground: it decodes on its caller's thread
+// and adds the wave under a lock of its own (WavesLock_), which Play takes
+// to find a wave; it is never held together with Lock_.
 //
 // The mixer mixes nothing ahead of what the device pulls: every wave
 // queued on an idle channel starts with the next frame the device asks
@@ -65,6 +67,9 @@ class TWaveMix : public IWaveMix, public IAudioSource {
   // Raises EWaveFileError (an EWaveMixError) when the file cannot be read
   // as a wave. Works whether or not the mixer is activated.
   TWaveHandle OpenWave(const std::string& fileName) override;
+  // Safe beside the other calls from the window's thread; the mixer must
+  // outlive the call.
+  TWaveHandle OpenWaveInBackground(const std::string& fileName, const TStopFlag& stop) override;
   // Takes a wave already decoded in the mixer's format.
   TWaveHandle AddWave(TWaveData wave);
   // Raises EWaveMixError when the mixer is not activated (it cannot play),
@@ -98,9 +103,10 @@ class TWaveMix : public IWaveMix, public IAudioSource {
   IAudioOutput& Output_;
   TAudioFormat Format_;
   bool Activated_ = false;
-  // Touched by the caller's thread only; the device's thread sees the waves
-  // through the pointers of queued plays.
-  std::vector<std::unique_ptr<const TWaveData>> Waves_;
+  // Added to from OpenWave's threads, read by Play; the device's thread sees
+  // the waves through the pointers of queued plays.
+  std::mutex WavesLock_;
+  std::vector<std::unique_ptr<const TWaveData>> Waves_;  // under WavesLock_
 
   std::mutex Lock_;
   std::array<TChannel, kMixChannelCount> Channels_{};  // under Lock_

@@ -9,7 +9,7 @@
 #include "common/uClock.h"
 #include "common/uTempFiles.h"
 #include "render/uStretch.h"
-#include "scene/uProjectExtractor.h"
+#include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
 #include "scene/uTempFileNames.h"
 
@@ -26,17 +26,11 @@ std::optional<TBitmap> RenderStillPreview(const std::string& programPath, ITempF
   std::string projectTempFile;
   try {
     projectTempFile = tempFiles.Directory() + std::string(kProjectTempFileName);
-    int32_t headerOffset = 0;
-    int32_t entryCount = 0;
-    if (!FindPackage(programPath, headerOffset, entryCount)) return std::nullopt;
+    const TSceneSource scene = FindScenePackage(programPath);
+    if (scene.Kind == TSceneSource::TKind::None) return std::nullopt;
     std::vector<std::string> targetNames = {projectTempFile};
-    ClearExtractionTargets(tempFiles, targetNames);
-    if (targetNames[0].empty()) return std::nullopt;
-    ExtractPackage(programPath, headerOffset, targetNames);
-
     TProject project(messageBox);
-    const bool loaded = project.LoadFromFile(projectTempFile);
-    tempFiles.Delete(projectTempFile);
+    const bool loaded = ExtractAndLoad(scene, tempFiles, targetNames, project) == TSceneLoadResult::Loaded;
     if (!loaded || project.Picture().Empty() || width <= 0 || height <= 0) return std::nullopt;
     if (!TBitmap::SizeAllowed(width, height)) return std::nullopt;
 

@@ -82,9 +82,9 @@ class TFaultyDialog : public TConfigDialog {
   bool FailLoad = false;
 
  protected:
-  void ExtractScene(const std::string& programPath, const std::vector<std::string>& targetNames) override {
+  void ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames) override {
     if (FailExtraction) throw EQxError("Out of memory");
-    TConfigDialog::ExtractScene(programPath, targetNames);
+    TConfigDialog::ExtractScene(scene, targetNames);
   }
   void LoadScene(TProject& project, const std::string& fileName) override {
     if (FailLoad) throw std::bad_alloc();

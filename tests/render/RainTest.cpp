@@ -66,30 +66,6 @@ class RainTest : public testing::Test {
   TRain Rain;
 };
 
-TEST_F(RainTest, SetCountCapsAtOneThousand) {
-  const struct {
-    int32_t Requested, Count;
-  } cases[] = {{0, 0}, {3, 3}, {1000, 1000}, {1001, 1000}, {1500, 1000},
-               {std::numeric_limits<int32_t>::max(), 1000}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Requested);
-    Rain.SetCount(c.Requested);
-    EXPECT_EQ(Rain.Count(), c.Count);
-    Rain.Init();
-    EXPECT_EQ(Rain.Drops().size(), static_cast<size_t>(c.Count));
-  }
-}
-
-TEST_F(RainTest, NegativeCountFailsInitAndLeavesNoDrops) {
-  Rain.SetCount(5);
-  Rain.Init();
-  Rain.SetCount(-2);
-  EXPECT_THROW(Rain.Init(), ERangeError);
-  EXPECT_TRUE(Rain.Drops().empty());
-  Rain.Step();
-  EXPECT_EQ(Frame, Water);
-}
-
 TEST_F(RainTest, InitDrawsXYFallSpeedLengthInThisOrderPerDrop) {
   const test::TScopedSeed seed(2024);
   Rain.SetCount(60);
@@ -275,13 +251,6 @@ TEST_F(RainTest, SlantedStreakBendsAtItsDivisionPoint) {
   EXPECT_EQ(Frame.Pixel(5, 2), Grey(195)) << "starts at the drop";
   EXPECT_EQ(Frame.Pixel(12, 13), Grey(255)) << "the bright part starts on the pixel the dim one left out";
   EXPECT_EQ(Frame.Pixel(16, 18), kWater) << "the lower end is left out";
-}
-
-TEST_F(RainTest, CountZeroLeavesTheWaterFrame) {
-  Rain.SetCount(0);
-  Rain.Init();
-  Rain.Step();
-  EXPECT_EQ(Frame, Water);
 }
 
 TEST_F(RainTest, NegativeSpeedLetsDropsRiseAndLeaveForGood) {

@@ -45,34 +45,6 @@ class SnowTest : public testing::Test {
   TSnow Snow;
 };
 
-TEST_F(SnowTest, SetCountCapsAtOneThousand) {
-  const struct {
-    int32_t Requested, Count;
-  } cases[] = {{0, 0}, {7, 7}, {1000, 1000}, {1001, 1000}, {1500, 1000}, {5000, 1000},
-               {std::numeric_limits<int32_t>::max(), 1000}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Requested);
-    Snow.SetCount(c.Requested);
-    EXPECT_EQ(Snow.Count(), c.Count);
-    Snow.Init();
-    EXPECT_EQ(Snow.Flakes().size(), static_cast<size_t>(c.Count));
-  }
-}
-
-TEST_F(SnowTest, NegativeCountFailsInitAndLeavesNoFlakes) {
-  Snow.SetCount(5);
-  Snow.Init();
-  for (int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
-    SCOPED_TRACE(count);
-    Snow.SetCount(count);
-    EXPECT_EQ(Snow.Count(), count);
-    EXPECT_THROW(Snow.Init(), ERangeError);
-    EXPECT_TRUE(Snow.Flakes().empty());
-    Snow.Step();
-    EXPECT_EQ(Frame, Water);
-  }
-}
-
 TEST_F(SnowTest, InitDrawsXYDriftSizeInThisOrderPerFlake) {
   const test::TScopedSeed seed(4242);
   Snow.SetCount(50);
@@ -229,13 +201,6 @@ TEST_F(SnowTest, FlakesKeepTheirBoundsOverALongRun) {
       ASSERT_LE(flake.Y, 29);
     }
   }
-}
-
-TEST_F(SnowTest, CountZeroLeavesTheWaterFrame) {
-  Snow.SetCount(0);
-  Snow.Init();
-  Snow.Step();
-  EXPECT_EQ(Frame, Water);
 }
 
 TEST_F(SnowTest, FlakeIsDrawnAtItsRoundedPositionInTheFlakeColours) {

@@ -1077,5 +1077,124 @@ TEST_P(StripeSceneTest, FramesMatchThePlainRendering) {
 
 INSTANTIATE_TEST_SUITE_P(Jitters, StripeSceneTest, ::testing::Values(0, 8, 20, 64), test::CaseName);
 
+// --- Rendering in place ---
+
+// A weather scene with land above and between two waters; snow (kind 1)
+// or rain (kind 2).
+class InPlaceTest : public WaveGeneratorTest, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUpScene() {
+    SetScene(48, 36, [](int32_t x, int32_t y) { return y < 12 ? 0 : y < 20 ? 1 : y < 24 ? 0 : 2 + x % 2; });
+    for (int r = 0; r < 3; ++r) {
+      Wave(r).Amplitude = 3;
+      Wave(r).WaveCount = 2;
+      Wave(r).PhaseStep = 25;
+      Wave(r).Vertical = 1;
+    }
+    Wave(2).Horizontal = 1;
+    Project.WeatherParam() = {GetParam(), 60, 10, 60, 20, 0};
+  }
+
+  std::vector<TBitmap> RenderFrames(int count) {
+    std::vector<TBitmap> frames;
+    for (int frame = 0; frame < count; ++frame) {
+      Generator.RenderFrame();
+      frames.push_back(Generator.OutputBitmap());
+    }
+    return frames;
+  }
+};
+
+// The frames rendered into someone else's memory, rows farther apart than
+// the width, are the frames rendered in the generator's own; nothing
+// beside the rows is written.
+TEST_P(InPlaceTest, FramesInBorrowedMemoryEqualThoseInItsOwn) {
+  SetUpScene();
+  Start();
+  Generator.SetWeather(true);
+  const std::vector<TBitmap> own = RenderFrames(12);
+
+  constexpr TPixel kGap = 0xA5A5A5A5;
+  const int32_t pitch = 48 + 5;
+  std::vector<TPixel> memory(static_cast<size_t>(pitch) * 36, kGap);
+  Generator.SetWeather(false);  // the same start as the first run's
+  Start();
+  Generator.SetWeather(true);
+  Generator.RenderInto(TBitmap::View(memory.data(), 48, 36, pitch));
+  EXPECT_FALSE(Generator.RendersIntoOwnMemory());
+  EXPECT_TRUE(SameBitmap(Generator.OutputBitmap(), Project.Picture()));
+  const std::vector<TBitmap> borrowed = RenderFrames(12);
+  for (size_t frame = 0; frame < own.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_TRUE(SameBitmap(borrowed[frame], own[frame]));
+  }
+  EXPECT_EQ(Generator.OutputBitmap().Data(), memory.data());
+  for (size_t i = 0; i < memory.size(); ++i) {
+    if (static_cast<int32_t>(i % pitch) >= 48) {
+      ASSERT_EQ(memory[i], kGap) << i;
+    }
+  }
+}
+
+// Between one frame and the next only rows the generator names differ;
+// it names every water row, and the land rows only where weather was.
+TEST_P(InPlaceTest, OnlyTheChangedRowsDiffer) {
+  SetUpScene();
+  Start();
+  Generator.SetWeather(true);
+  TBitmap previous = Generator.OutputBitmap();
+  int landRowsNamed = 0;
+  for (int frame = 0; frame < 15; ++frame) {
+    Generator.RenderFrame();
+    const TBitmap& current = Generator.OutputBitmap();
+    std::vector<bool> named(36, false);
+    for (const TRowBand& band : Generator.ChangedRows()) {
+      ASSERT_LT(band.Top, band.Bottom);
+      for (int32_t y = band.Top; y < band.Bottom; ++y) named[static_cast<size_t>(y)] = true;
+    }
+    for (int32_t y = 0; y < 36; ++y) {
+      const bool water = (y >= 12 && y < 20) || y >= 24;
+      if (water) {
+        EXPECT_TRUE(named[static_cast<size_t>(y)]) << "water row " << y;
+      }
+      if (!water && named[static_cast<size_t>(y)]) ++landRowsNamed;
+      const bool differs = !std::equal(current.Row(y), current.Row(y) + 48, previous.Row(y));
+      if (differs) {
+        EXPECT_TRUE(named[static_cast<size_t>(y)]) << "frame " << frame << " row " << y;
+      }
+    }
+    previous = current;
+  }
+  EXPECT_GT(landRowsNamed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weather, InPlaceTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? std::string("Snow") : std::string("Rain"); });
+
+TEST_F(WaveGeneratorTest, WithoutWeatherTheChangedRowsAreTheWaterRows) {
+  SetScene({"000", "111", "000", "000", "202", "000"});
+  Wave(0).Amplitude = 1;
+  Start();
+  Generator.RenderFrame();
+  EXPECT_EQ(Generator.ChangedRows(), (std::vector<TRowBand>{{1, 2}, {4, 5}}));
+}
+
+TEST_F(WaveGeneratorTest, RenderIntoRefusesAnotherSizeAndKeepsItsFrame) {
+  SetScene({"000", "111"});
+  std::vector<TPixel> memory(16, 0);
+  EXPECT_THROW(Generator.RenderInto(TBitmap::View(memory.data(), 3, 2, 3)), EQxError);  // not ready
+  Start();
+  const TPixel* own = Generator.OutputBitmap().Data();
+  EXPECT_THROW(Generator.RenderInto(TBitmap::View(memory.data(), 4, 2, 4)), EQxError);
+  EXPECT_EQ(Generator.OutputBitmap().Data(), own);
+  Generator.RenderInto(TBitmap::View(memory.data(), 3, 2, 3));
+  Generator.RenderFrame();
+  // Back to memory of its own, which starts as the picture.
+  Generator.RenderInto(TBitmap());
+  EXPECT_TRUE(Generator.RendersIntoOwnMemory());
+  EXPECT_TRUE(SameBitmap(Generator.OutputBitmap(), Project.Picture()));
+  Generator.RenderFrame();
+}
+
 }  // namespace
 }  // namespace qx

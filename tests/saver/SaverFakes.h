@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the saver's own seams: a window that records what it is
-// asked and a close-check platform whose every answer the test sets. The
+// asked, a sound preparer the test holds back, and a close-check platform
+// whose every answer the test sets. The
 // clock, the temporary directory, the settings store and the mixer are the
 // shared ones of common/SeamFakes.h.
 
@@ -19,6 +20,7 @@
 #include "common/TestSupport.h"
 #include "saver/uCloseCheck.h"
 #include "saver/uSaverWindow.h"
+#include "sound/uWavePreparer.h"
 
 namespace qx::test {
 
@@ -37,11 +39,27 @@ class TRecordingSaverWindow : public ISaverWindow {
   void ShowCursor(bool show) override { Log(show ? "ShowCursor" : "HideCursor"); }
   void SetScreenSaverRunning(bool running) override { Log(running ? "SaverRunning on" : "SaverRunning off"); }
   void SetCaption(const std::string& caption) override { Log("Caption " + caption); }
-  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y) override {
+  // With LendsMemory, frames are rendered into Surface, a client area of
+  // the screen's size, as a real window's pixels would take them.
+  TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override {
+    renewed = SurfaceRenewed;
+    SurfaceRenewed = false;
+    if (!LendsMemory) return {};
+    if (Surface.Width() != Screen.Width || Surface.Height() != Screen.Height) {
+      Surface = TBitmap(Screen.Width, Screen.Height, 0);
+      renewed = true;
+    }
+    if (x < 0 || y < 0 || x + size.Width > Surface.Width() || y + size.Height > Surface.Height()) return {};
+    return TBitmap::View(Surface.Row(y) + x, size.Width, size.Height, Surface.Pitch());
+  }
+  void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override {
     ++Draws;
     LastFrame = frame;
     LastX = x;
     LastY = y;
+    LastChangeWhole = change.Whole;
+    LastInPlace = change.InPlace;
+    LastChangedRows.assign(change.Rows.begin(), change.Rows.end());
     if (OnDraw) OnDraw();
   }
   void ProcessMessages() override {
@@ -64,6 +82,12 @@ class TRecordingSaverWindow : public ISaverWindow {
   int Closes = 0;
   int MessagePumps = 0;
   TBitmap LastFrame;
+  bool LastChangeWhole = true;
+  bool LastInPlace = false;
+  std::vector<TRowBand> LastChangedRows;
+  bool LendsMemory = false;
+  bool SurfaceRenewed = false;
+  TBitmap Surface;
   int32_t LastX = 0;
   int32_t LastY = 0;
   std::function<void()> OnPlace;
@@ -72,6 +96,50 @@ class TRecordingSaverWindow : public ISaverWindow {
 
  private:
   void Log(const std::string& line) { Calls.push_back(line); }
+};
+
+// Prepares on the test's thread: at once, or, while Hold is set, only when
+// the test calls Release, as a slow preparation would finish at a moment
+// of its own.
+class THeldWavePreparer : public IWavePreparer {
+ public:
+  void Start(IWaveMix& mixer, std::vector<TWaveRequest> requests, TWaveFileMaker makeFile) override {
+    ++Starts;
+    Mixer_ = &mixer;
+    Pending_ = std::move(requests);
+    MakeFile_ = std::move(makeFile);
+    if (!Hold) Release();
+  }
+  std::optional<TPreparedWave> TakeReady() override {
+    if (Ready_.empty()) return std::nullopt;
+    TPreparedWave next = Ready_.front();
+    Ready_.erase(Ready_.begin());
+    return next;
+  }
+  bool Finished() override { return Pending_.empty() && Ready_.empty(); }
+  void Stop() override {
+    ++Stops;
+    Pending_.clear();
+    Ready_.clear();
+    Mixer_ = nullptr;
+  }
+  // Prepares everything started and not yet prepared.
+  void Release() {
+    const TStopFlag never;
+    for (const TWaveRequest& request : Pending_) {
+      if (auto prepared = PrepareWave(*Mixer_, request, MakeFile_, never)) Ready_.push_back(*prepared);
+    }
+    Pending_.clear();
+  }
+  bool Hold = false;
+  int Starts = 0;
+  int Stops = 0;
+
+ private:
+  IWaveMix* Mixer_ = nullptr;
+  std::vector<TWaveRequest> Pending_;
+  TWaveFileMaker MakeFile_;
+  std::vector<TPreparedWave> Ready_;
 };
 
 // Every answer of the close check's platform is set by the test; each

@@ -44,8 +44,9 @@ TEST(SaverRun, AnimatesTheDemoSceneWithItsSoundsAndLeavesNothingBehind) {
   test::TRecordingAudioOutput output;
   TWaveMixFactory mixers(output);
   test::TFakeClosePlatform platform;
+  TImmediateWavePreparer preparer;
   auto session = std::make_unique<TSaverSession>(
-      TSaverSeams{window, clock, tempFiles, messages, settings, mixers, platform}, program, false);
+      TSaverSeams{window, clock, tempFiles, messages, settings, mixers, platform, preparer}, program, false);
 
   ASSERT_TRUE(session->FormShow());
   EXPECT_TRUE(messages.Messages.empty());

@@ -42,7 +42,7 @@ class SaverSessionTest : public ::testing::Test {
 
   TSaverSession& Start(TSettingsOverrides overrides = {}) {
     Session = std::make_unique<TSaverSession>(
-        TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform}, Program(), Windowed, overrides);
+        TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, Program(), Windowed, overrides);
     return *Session;
   }
 
@@ -70,6 +70,7 @@ class SaverSessionTest : public ::testing::Test {
   test::TMemorySettingsStore Settings;
   test::TRecordingMixerFactory Mixers;
   test::TFakeClosePlatform Platform;
+  test::THeldWavePreparer Preparer;
   std::unique_ptr<TSaverSession> Session;
 };
 
@@ -81,13 +82,13 @@ TEST_F(SaverSessionTest, ShowingPreparesTheWholeRun) {
   (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
   WriteScene(scene, 2);
   Platform.Windows9x = true;
-  std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet opened
+  std::set<std::string> extracted;  // when the window is placed: loaded, sounds not yet prepared
   Window.OnPlace = [&] { extracted = TempFiles.Files(); };
 
   TSaverSession& session = Show();
 
-  EXPECT_EQ(extracted, (std::set<std::string>{"~QXSnd2.wav", "~QXSnd3.wav"}))
-      << "the project file is gone once loaded; entry 1 is never written";
+  EXPECT_EQ(extracted, std::set<std::string>{})
+      << "the project file is gone once loaded; the sounds are extracted when they are prepared";
 
   ASSERT_EQ(Mixers.Configs.size(), 1u);
   EXPECT_EQ(std::memcmp(&Mixers.Configs[0], &SaverMixConfig, sizeof(TMixConfig)), 0);
@@ -181,6 +182,119 @@ TEST_F(SaverSessionTest, APackageClaimingMillionsOfEntriesNamesOnlyTen) {
   EXPECT_EQ(session.EntryCount(), claimed);
   EXPECT_EQ(session.TargetNames().size(), 10u);
   EXPECT_TRUE(TempFiles.Files().empty());
+}
+
+// ---- Sounds prepared while the frames run -------------------------------
+
+TEST_F(SaverSessionTest, TheFirstFrameDoesNotWaitForTheSounds) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("birds.wav", FixedInterval, 10);
+  WriteScene(scene, 2);
+  Preparer.Hold = true;
+
+  TSaverSession& session = Show();
+  Frame();
+
+  EXPECT_EQ(Window.Draws, 1) << "the frame is drawn while the sounds are still being prepared";
+  EXPECT_TRUE(Mixers.Mixer->Opened.empty());
+  EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+  EXPECT_FALSE(session.Sounds().Channel(0).Active) << "a slot without its wave has not started";
+  EXPECT_FALSE(session.SoundsPrepared());
+
+  Preparer.Release();
+  Frame();
+
+  EXPECT_EQ(Mixers.Mixer->Opened, (TNames{Temp("~QXSnd2.wav"), Temp("~QXSnd3.wav")}));
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u) << "the loop starts at the first frame after its wave is ready";
+  EXPECT_EQ(Mixers.Mixer->Plays[0].Channel, 0);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kLoopForever);
+  EXPECT_TRUE(session.SoundsPrepared());
+  EXPECT_TRUE(TempFiles.Files().empty()) << "each sound's file is deleted once it is in memory";
+
+  Clock.Now += 10000;  // the interval counts from the start of the run
+  Frame();
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 2u);
+  EXPECT_EQ(Mixers.Mixer->Plays[1].Channel, 1);
+  EXPECT_EQ(Mixers.Mixer->Plays[1].LoopCount, kPlayOnce);
+}
+
+TEST_F(SaverSessionTest, AnIntervalThatPassedDuringPreparationPlaysOnceTheWaveIsReady) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("bell.wav", FixedInterval, 2);
+  WriteScene(scene, 1);
+  Preparer.Hold = true;
+  Show();
+  Clock.Now += 5000;
+  Frame();
+  EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+
+  Preparer.Release();
+  Frame();
+
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kPlayOnce);
+}
+
+TEST_F(SaverSessionTest, InputWhileTheSoundsArePreparedClosesAndStopsThePreparation) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Preparer.Hold = true;
+  const struct {
+    const char* Name;
+    void (*Input)(TSaverSession&);
+  } inputs[] = {
+      {"key", [](TSaverSession& s) { s.FormKeyDown(); }},
+      {"button", [](TSaverSession& s) { s.FormMouseDown(); }},
+      {"mouse moved away", [](TSaverSession& s) {
+         for (int32_t x = 0; x < 7 * 10; x += 10) s.FormMouseMove(x, 0);
+       }},
+      {"close box", [](TSaverSession& s) { s.RequestClose(); }},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.Name);
+    const int stopsBefore = Preparer.Stops;
+    Show();
+    input.Input(*Session);
+    EXPECT_TRUE(Session->Closed());
+    EXPECT_EQ(Preparer.Stops, stopsBefore + 1);
+    EXPECT_TRUE(Preparer.Finished()) << "nothing is left to prepare";
+    EXPECT_TRUE(Session->SoundsPrepared()) << "nothing of the run is left on disk";
+    EXPECT_TRUE(TempFiles.Files().empty());
+    EXPECT_TRUE(Mixers.Mixer->Plays.empty());
+  }
+}
+
+TEST_F(SaverSessionTest, WithNothingToPrepareTheSoundsAreReadyAtOnce) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  WriteScene(scene, 1);
+  Settings.Values["Config/Sound"] = "0";
+  Preparer.Hold = true;
+  TSaverSession& session = Show();
+  EXPECT_EQ(Preparer.Starts, 0);
+  EXPECT_TRUE(session.SoundsPrepared());
+  EXPECT_TRUE(TempFiles.Files().empty()) << "a sound that is never played is never extracted";
+}
+
+TEST_F(SaverSessionTest, ABareProjectFileIsShownFromWhereItLies) {
+  const std::string project = ProgramDir.File("lake.qxp");
+  const TBytes bytes = SerializeProject(QuadrantScene(40, 30));
+  WriteFileBytes(project, bytes);
+  Session = std::make_unique<TSaverSession>(
+      TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, BareProjectSource(project),
+      false);
+
+  ASSERT_TRUE(Session->FormShow());
+
+  EXPECT_EQ(Session->Project()->Title(), "Pond");
+  EXPECT_EQ(Session->TargetNames(), TNames{Temp("~QXTemp.QXP")});
+  EXPECT_TRUE(TempFiles.Files().empty()) << "nothing is extracted for a bare project file";
+  EXPECT_EQ(ReadFileBytes(project), bytes) << "the user's file is left as it is";
+  EXPECT_TRUE(Session->SoundsPrepared());
+  Session->FormKeyDown();
+  EXPECT_EQ(ReadFileBytes(project), bytes);
 }
 
 TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {
@@ -408,6 +522,107 @@ TEST_F(SaverSessionTest, WindowedTakesThePictureSizeCentredAndStretchesToTheWind
   ASSERT_EQ(Window.LastFrame.Height(), 40);
   EXPECT_EQ(Window.LastFrame.Pixel(319, 0), session.Generator()->Output().Pixel(159, 0));
   EXPECT_EQ(Window.LastFrame.Pixel(0, 39), session.Generator()->Output().Pixel(0, 78));
+}
+
+// ---- Presenting only what moves ----------------------------------------------
+
+struct TLendingCase {
+  std::string Name;
+  bool Stretch;
+  int32_t PictureWidth;
+  int32_t PictureHeight;
+  bool Lent;  // the frame fits the 320 x 240 client area
+};
+
+class SaverLending : public SaverSessionTest, public ::testing::WithParamInterface<TLendingCase> {
+ protected:
+  // The frames a session draws over a window that lends its pixels or not.
+  std::vector<TBitmap> DrawnFrames(bool lends, int count) {
+    Window = test::TRecordingSaverWindow();
+    Window.LendsMemory = lends;
+    WriteScene(QuadrantScene(GetParam().PictureWidth, GetParam().PictureHeight), 0);
+    Show(Overrides(GetParam().Stretch, false));
+    std::vector<TBitmap> frames;
+    for (int frame = 0; frame < count; ++frame) {
+      EXPECT_FALSE(Frame());
+      frames.push_back(Window.LastFrame);
+      Changes.push_back({Window.LastChangeWhole, Window.LastChangedRows, Window.LastInPlace});
+    }
+    Session.reset();
+    return frames;
+  }
+
+  struct TDrawn {
+    bool Whole;
+    std::vector<TRowBand> Rows;
+    bool InPlace;
+  };
+  std::vector<TDrawn> Changes;
+};
+
+// Rendered into the window's pixels or not, the frames are the same; the
+// first goes to the screen whole, the later ones only with their water
+// rows (the lower half of the picture).
+TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
+  const std::vector<TBitmap> copied = DrawnFrames(false, 4);
+  Changes.clear();
+  const std::vector<TBitmap> lent = DrawnFrames(true, 4);
+  ASSERT_EQ(lent.size(), copied.size());
+  const int32_t height = GetParam().Stretch ? 240 : GetParam().PictureHeight;
+  for (size_t frame = 0; frame < lent.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(lent[frame], copied[frame]);
+    EXPECT_EQ(Changes[frame].InPlace, GetParam().Lent);
+    EXPECT_EQ(Changes[frame].Whole, frame == 0);
+    if (frame > 0) {
+      EXPECT_EQ(Changes[frame].Rows, (std::vector<TRowBand>{{height / 2, height}}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaverSession, SaverLending,
+                         ::testing::Values(TLendingCase{"StretchedToTheScreen", true, 160, 80, true},
+                                           TLendingCase{"CentredOnTheScreen", false, 160, 80, true},
+                                           TLendingCase{"LargerThanTheScreen", false, 400, 300, false}),
+                         [](const ::testing::TestParamInfo<TLendingCase>& info) { return info.param.Name; });
+
+// Memory the window renews (its surface was replaced) starts again from the
+// picture and goes to the screen whole; the old memory is not written.
+TEST_F(SaverSessionTest, RenewedWindowMemoryStartsOverAndIsShownWhole) {
+  Window.LendsMemory = true;
+  WriteScene(QuadrantScene(160, 80), 0);
+  Show(Overrides(true, false));
+  EXPECT_FALSE(Frame());
+  EXPECT_FALSE(Frame());
+  EXPECT_FALSE(Window.LastChangeWhole);
+  const TBitmap old = Window.Surface;
+  Window.Surface = TBitmap(320, 240, 0);
+  Window.SurfaceRenewed = true;
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Window.LastChangeWhole);
+  EXPECT_TRUE(Window.LastInPlace);
+  EXPECT_EQ(Window.LastFrame, Window.Surface);
+  // Land rows hold the fitted picture again.
+  for (int32_t x = 0; x < 320; x += 37) EXPECT_EQ(Window.Surface.Pixel(x, 3), old.Pixel(x, 3)) << x;
+}
+
+// A windowed saver stretched to a resized window is rendered in the
+// generator's own memory and each stretched frame goes to the screen whole.
+TEST_F(SaverSessionTest, AStretchedWindowedFrameIsCopiedAndShownWhole) {
+  Windowed = true;
+  Window.LendsMemory = true;
+  WriteScene(QuadrantScene(160, 80), 0);
+  TSaverSession& session = Show();
+  Window.Screen = {160, 80};
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Window.LastInPlace);
+  Window.Outer = {0, 0, 320, 40};
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_FALSE(Frame());
+    EXPECT_FALSE(Window.LastInPlace);
+    EXPECT_TRUE(Window.LastChangeWhole);
+  }
+  EXPECT_TRUE(session.Generator()->RendersIntoOwnMemory());
 }
 
 // ---- Input and closing --------------------------------------------------------

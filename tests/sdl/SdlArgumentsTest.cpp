@@ -64,6 +64,14 @@ TEST(SdlArgumentsTest, SceneFramesStatsFpsAndSettings) {
   EXPECT_EQ(options.Overrides.Sound, false);
 }
 
+TEST(SdlArgumentsTest, SeedAndHoldForComparingTheScreenWithARender) {
+  const TSdlOptions options = ParseSdlArguments({"--frames", "50", "--hold", "--seed", "2147483647"}, std::nullopt);
+  EXPECT_TRUE(options.Hold);
+  EXPECT_EQ(options.Seed, 2147483647u);
+  EXPECT_EQ(ParseSdlArguments({"--seed=0"}, std::nullopt).Seed, 0u);
+  EXPECT_FALSE(ParseSdlArguments({}, std::nullopt).Seed.has_value());
+}
+
 TEST(SdlArgumentsTest, SpeedIndexTakesTheSpeedOfThatTablePosition) {
   const std::vector<std::pair<std::string, int32_t>> cases = {{"0", 10}, {"10", 100}, {"17", 240}, {"20", 500}};
   for (const auto& [position, speed] : cases) {
@@ -90,6 +98,10 @@ TEST(SdlArgumentsTest, MistakesAreRefusedNamingThem) {
       {{"--speed-index", "-1"}, "--speed-index"},
       {{"--speed", "fast"}, "speed"},
       {{"--stats"}, "--frames"},
+      {{"--hold"}, "--frames"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed", "2147483648"}, "--seed"},
+      {{"--seed"}, "--seed"},
   };
   for (const auto& [args, named] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -109,7 +121,8 @@ TEST(SdlArgumentsTest, ABadScreensaverVariableIsRefused) {
 TEST(SdlArgumentsTest, HelpNamesEveryOption) {
   const std::string help = SdlUsage();
   for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats", "--version",
-                             "--speed", "--no-stretch", "--proportional", "--no-sound", "--speed-index"}) {
+                             "--hold", "--seed", "--speed", "--no-stretch", "--proportional", "--no-sound",
+                             "--speed-index"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

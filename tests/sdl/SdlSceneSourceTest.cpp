@@ -1,6 +1,6 @@
 // Where the saver takes its scene from: a program carrying a package is
-// used as it is, a bare project file is packed so the core reads it like
-// any package, and a file without a scene is refused by name.
+// used with the package found once, a bare project file is handed over to
+// be read where it lies, and a file without a scene is refused by name.
 
 #include "SdlSceneSource.h"
 
@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "SdlTempDir.h"
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "scene/uProjectExtractor.h"
@@ -39,36 +38,31 @@ class SdlSceneSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(DemoScene())) GTEST_SKIP() << "the demo scene is not built";
-    setenv("TMPDIR", Parent_.Path().c_str(), 1);
-    Dir_ = std::make_unique<TSdlTempDir>();
   }
-  void TearDown() override { unsetenv("TMPDIR"); }
-
-  test::TTempDir Parent_;
   test::TTempDir Files_;
-  std::unique_ptr<TSdlTempDir> Dir_;
 };
 
-TEST_F(SdlSceneSourceTest, AProjectFileIsPackedAsEntryZero) {
-  const std::string packed = ResolveSceneFile("/unused", DemoScene(), *Dir_);
-  EXPECT_EQ(packed, Dir_->Directory() + TSdlTempDir::kPackedSceneName);
-  int32_t offset = 0, count = 0;
-  ASSERT_TRUE(FindPackage(packed, offset, count));
-  EXPECT_EQ(count, 1);
-  const std::string extracted = Files_.File("entry0.qxp");
-  ExtractPackage(packed, {extracted});
-  EXPECT_EQ(ReadBytes(extracted), ReadBytes(DemoScene()));
+TEST_F(SdlSceneSourceTest, AProjectFileIsReadWhereItLies) {
+  const TSceneSource scene = ResolveScene("/unused", DemoScene());
+  EXPECT_EQ(scene.Kind, TSceneSource::TKind::BareProject);
+  EXPECT_EQ(scene.File, DemoScene());
+  EXPECT_EQ(scene.EntryCount, 1);
 }
 
-TEST_F(SdlSceneSourceTest, AProgramCarryingAPackageIsUsedAsItIs) {
+TEST_F(SdlSceneSourceTest, AProgramCarryingAPackageIsUsedWithThePackageFoundOnce) {
   std::vector<uint8_t> program(1000, 0x90);
   const TBytes package = SerializePackage({ReadBytes(DemoScene()), {}});
   program.insert(program.end(), package.begin(), package.end());
   const std::string scr = Files_.File("Lake.scr");
   WriteBytes(scr, program);
-  EXPECT_EQ(ResolveSceneFile("/unused", scr, *Dir_), scr);
-  EXPECT_EQ(ResolveSceneFile(scr, "", *Dir_), scr);
-  EXPECT_TRUE(fs::is_empty(Dir_->Path()));
+  for (const auto& [programPath, sceneFile] : {std::pair<std::string, std::string>{"/unused", scr}, {scr, ""}}) {
+    SCOPED_TRACE(sceneFile.empty() ? "the program itself" : "--scene");
+    const TSceneSource scene = ResolveScene(programPath, sceneFile);
+    EXPECT_EQ(scene.Kind, TSceneSource::TKind::Package);
+    EXPECT_EQ(scene.File, scr);
+    EXPECT_EQ(scene.HeaderOffset, 1000 + static_cast<int32_t>(kPackageMarkerLength));
+    EXPECT_EQ(scene.EntryCount, 2);
+  }
 }
 
 TEST_F(SdlSceneSourceTest, FilesWithoutASceneAreRefusedByName) {
@@ -83,7 +77,7 @@ TEST_F(SdlSceneSourceTest, FilesWithoutASceneAreRefusedByName) {
   for (const auto& [scene, words] : cases) {
     SCOPED_TRACE(scene);
     try {
-      ResolveSceneFile(plain, scene, *Dir_);
+      ResolveScene(plain, scene);
       ADD_FAILURE() << "accepted";
     } catch (const EQxError& error) {
       const std::string message = error.what();
@@ -105,14 +99,13 @@ TEST_F(SdlSceneSourceTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   for (const std::string& scene : {fifo, directory, linkToFifo, std::string("/dev/null")}) {
     SCOPED_TRACE(scene);
     try {
-      ResolveSceneFile("/unused", scene, *Dir_);
+      ResolveScene("/unused", scene);
       ADD_FAILURE() << "accepted";
     } catch (const EQxError& error) {
       const std::string message = error.what();
       EXPECT_NE(message.find(scene + " is not a regular file"), std::string::npos) << message;
     }
   }
-  EXPECT_TRUE(fs::is_empty(Dir_->Path()));
 }
 
 TEST(SdlOwnProgramTest, IsTheRunningExecutable) {

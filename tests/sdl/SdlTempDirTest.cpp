@@ -82,29 +82,6 @@ TEST(SdlTempDirTest, ExistsAndDeleteConcernRegularFilesOnly) {
   fs::remove(file);
 }
 
-TEST(SdlTempDirTest, ThePackedSceneIsCreatedExclusivelyWithoutFollowingLinks) {
-  test::TTempDir parent;
-  const TScopedTmpdir tmpdir(parent.Path().string());
-  TSdlTempDir dir;
-  const std::string path = dir.CreatePackedScene("abc", 3);
-  EXPECT_EQ(path, dir.Directory() + TSdlTempDir::kPackedSceneName);
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc");
-  struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  // A second creation, or one through a planted link, is refused.
-  EXPECT_THROW(dir.CreatePackedScene("d", 1), EQxError);
-  fs::remove(path);
-  const std::string victim = parent.File("victim");
-  WriteFile(victim, "keep");
-  fs::create_symlink(victim, path);
-  EXPECT_THROW(dir.CreatePackedScene("evil", 4), EQxError);
-  std::ifstream kept(victim);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-  fs::remove(path);
-}
-
 // What a private directory must be: a directory itself (no link on its
 // path), mode 0700 and ours, in a parent where no one else can rename it
 // away and put another in its place.

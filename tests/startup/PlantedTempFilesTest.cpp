@@ -256,7 +256,8 @@ class PlantedTempFilesTest : public ::testing::TestWithParam<TCase> {
     test::TFakeClock clock;
     test::TMemorySettingsStore settings;
     test::TFakeClosePlatform platform;
-    TSaverSession session(TSaverSeams{window, clock, TempFiles, Messages, settings, Mixers, platform}, Program(),
+    TImmediateWavePreparer preparer;
+    TSaverSession session(TSaverSeams{window, clock, TempFiles, Messages, settings, Mixers, platform, preparer}, Program(),
                           false);
     TRun run;
     if (session.FormShow()) {

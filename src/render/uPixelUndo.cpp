@@ -1,0 +1,60 @@
+#include "render/uPixelUndo.h"
+
+#include <algorithm>
+
+namespace qx {
+
+void TPixelUndo::Begin(TBitmap& target) {
+  Target_ = &target;
+  Limit_ = target.PixelCount() / 2;
+  Entries_.clear();
+  Snapshot_ = false;
+}
+
+// The frame as it is now, with what was saved so far put back, is the
+// frame as it was at Begin.
+TBitmap TPixelUndo::Before() const {
+  if (Target_ == nullptr) return {};
+  if (Snapshot_) return Before_;
+  TBitmap before = *Target_;
+  const auto pitch = static_cast<uint32_t>(Target_->Pitch());
+  for (auto entry = Entries_.rbegin(); entry != Entries_.rend(); ++entry) {
+    before.Row(static_cast<int32_t>(entry->Offset / pitch))[entry->Offset % pitch] = entry->Old;
+  }
+  return before;
+}
+
+void TPixelUndo::TakeSnapshot() {
+  Before_ = Before();
+  Entries_.clear();
+  Snapshot_ = true;
+}
+
+void TPixelUndo::Restore() {
+  if (Target_ == nullptr) return;
+  if (Snapshot_) {
+    Target_->Draw(Before_, 0, 0);
+  } else {
+    TPixel* first = Target_->Data();
+    for (auto entry = Entries_.rbegin(); entry != Entries_.rend(); ++entry) first[entry->Offset] = entry->Old;
+  }
+  Forget();
+}
+
+void TPixelUndo::Forget() {
+  Target_ = nullptr;
+  Entries_.clear();
+  Snapshot_ = false;
+}
+
+void TPixelUndo::MarkRows(std::vector<uint8_t>& rows) const {
+  if (Target_ == nullptr) return;
+  if (Snapshot_) {
+    std::fill(rows.begin(), rows.end(), uint8_t{1});
+    return;
+  }
+  const auto pitch = static_cast<uint32_t>(Target_->Pitch());
+  for (const TEntry& entry : Entries_) rows[entry.Offset / pitch] = 1;
+}
+
+}  // namespace qx

@@ -1,0 +1,82 @@
+#include "scene/uSceneLoad.h"
+
+#include <algorithm>
+
+#include "common/uErrors.h"
+#include "common/uTempFiles.h"
+#include "scene/uProjectExtractor.h"
+#include "scene/uQXProject.h"
+
+namespace qx {
+
+namespace {
+
+// Deletes entry 0's file however the load ends.
+class TProjectFileDeletion {
+ public:
+  TProjectFileDeletion(ITempFiles& tempFiles, std::string name) : TempFiles_(tempFiles), Name_(std::move(name)) {}
+  ~TProjectFileDeletion() {
+    if (!Name_.empty()) TempFiles_.Delete(Name_);
+  }
+  TProjectFileDeletion(const TProjectFileDeletion&) = delete;
+  TProjectFileDeletion& operator=(const TProjectFileDeletion&) = delete;
+
+ private:
+  ITempFiles& TempFiles_;
+  std::string Name_;
+};
+
+}  // namespace
+
+TSceneSource FindScenePackage(const std::string& file) {
+  TSceneSource source;
+  source.File = file;
+  if (FindPackage(file, source.HeaderOffset, source.EntryCount)) source.Kind = TSceneSource::TKind::Package;
+  return source;
+}
+
+TSceneSource BareProjectSource(const std::string& file) {
+  return {TSceneSource::TKind::BareProject, file, 0, 1};
+}
+
+void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::string>& targetNames,
+                         const TStopFlag* stop) {
+  if (source.Kind != TSceneSource::TKind::Package) return;
+  ExtractPackage(source.File, source.HeaderOffset, targetNames, stop);
+}
+
+TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFiles,
+                                std::vector<std::string>& targetNames, TProject& project,
+                                const TSceneLoadSteps& steps) {
+  const bool bare = source.Kind == TSceneSource::TKind::BareProject;
+  const std::string projectName = targetNames.empty() ? std::string() : targetNames[0];
+  TProjectFileDeletion deletion(tempFiles, projectName);
+  ClearExtractionTargets(tempFiles, targetNames);
+
+  // A bare project is read where it lies: its temporary name is not needed.
+  const bool replaceable = bare || (!targetNames.empty() && !targetNames[0].empty());
+  std::optional<EQxError> failure;
+  if (!replaceable) {
+    failure.emplace("The file " + projectName + " cannot be replaced");
+  } else {
+    try {
+      std::vector<std::string> extracted = targetNames;
+      if (extracted.size() > steps.EntriesExtracted) extracted.resize(steps.EntriesExtracted);
+      if (steps.Extract) {
+        steps.Extract(source, extracted);
+      } else {
+        ExtractSceneEntries(source, extracted);
+      }
+    } catch (const std::exception& error) {
+      failure.emplace(error.what());
+    }
+  }
+  if (steps.Extracted) steps.Extracted(targetNames, failure ? &*failure : nullptr);
+  if (!replaceable) return TSceneLoadResult::NotReplaceable;
+
+  const std::string fileName = bare ? source.File : projectName;
+  const bool loaded = steps.Load ? steps.Load(project, fileName) : project.LoadFromFile(fileName);
+  return loaded ? TSceneLoadResult::Loaded : TSceneLoadResult::LoadFailed;
+}
+
+}  // namespace qx

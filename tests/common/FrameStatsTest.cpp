@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/uFrameStats.h"
+
+namespace qx {
+namespace {
+
+// Frames at 32 ms with 2 ms of CPU each, one late one among them.
+TEST(FrameStats, MedianIntervalAndCpuPerFrame) {
+  TFrameStats stats(true);
+  double seconds = 10.0;
+  double cpu = 1.0;
+  for (int frame = 0; frame < 9; ++frame) {
+    stats.FramePresented(seconds, cpu, 1920, 1080);
+    seconds += frame == 4 ? 0.100 : 0.032;
+    cpu += 0.002;
+  }
+  EXPECT_EQ(stats.Frames(), 9);
+  EXPECT_EQ(stats.FrameWidth(), 1920);
+  EXPECT_DOUBLE_EQ(stats.FirstFrameSeconds(), 10.0);
+  EXPECT_NEAR(stats.MedianIntervalMilliseconds(), 32.0, 1e-3);
+  EXPECT_NEAR(stats.CpuPerFrameMilliseconds(), 2.0, 1e-9);
+}
+
+TEST(FrameStats, WithoutKeptIntervalsOrFramesThereIsNoMedian) {
+  TFrameStats stats(false);
+  EXPECT_EQ(stats.CpuPerFrameMilliseconds(), 0.0);
+  stats.FramePresented(0, 0, 8, 8);
+  EXPECT_EQ(stats.CpuPerFrameMilliseconds(), 0.0);
+  stats.FramePresented(0.032, 0.001, 8, 8);
+  EXPECT_EQ(stats.MedianIntervalMilliseconds(), 0.0);
+  EXPECT_NEAR(stats.CpuPerFrameMilliseconds(), 1.0, 1e-9);
+}
+
+// The rate and load of the last second appear once a second has passed
+// and are renewed a second later.
+TEST(FrameStats, TheLastSecondsRateAndLoad) {
+  TFrameStats stats(false);
+  for (int frame = 0; frame <= 25; ++frame) {
+    stats.FramePresented(frame * 0.04, frame * 0.004, 8, 8);
+    if (frame < 25) {
+      EXPECT_FALSE(stats.LastSecondFps().has_value()) << frame;
+    }
+  }
+  ASSERT_TRUE(stats.LastSecondFps().has_value());
+  EXPECT_NEAR(*stats.LastSecondFps(), 25.0, 1e-9);
+  EXPECT_NEAR(*stats.LastSecondLoad(), 10.0, 1e-9);
+}
+
+TEST(FrameStats, TheMemcpyYardstickMeasuresBothWays) {
+  double now = 0;
+  // A clock that advances 1 ms per reading: every copy takes 1 ms.
+  static double* ticking = nullptr;
+  ticking = &now;
+  const TMemcpyYardstick yardstick = MeasureFrameMemcpy(64, 64, [] { return *ticking += 0.001; });
+  EXPECT_NEAR(yardstick.CachedMilliseconds, 1.0, 1e-6);
+  EXPECT_NEAR(yardstick.FromMainMemoryMilliseconds, 1.0, 1e-6);
+  const TMemcpyYardstick none = MeasureFrameMemcpy(0, 64, [] { return 0.0; });
+  EXPECT_EQ(none.CachedMilliseconds, 0.0);
+}
+
+TEST(FrameStats, CpuTicksOfAProcStatLine) {
+  const struct {
+    std::string Text;
+    std::optional<uint64_t> Ticks;
+  } cases[] = {
+      {"1234 (Xvfb) S 1 1234 1234 0 -1 4194560 1000 0 0 0 150 25 0 0 20 0 1 0 100 0 0", 175},
+      // A command name with blanks and parentheses of its own.
+      {"77 (a (b) c) R 1 2 3 4 5 6 7 8 9 10 11 12 0 0", 23},
+      {"77 (short) R 1 2 3", std::nullopt},
+      {"no parenthesis 1 2 3 4 5 6 7 8 9 10 11 12 13", std::nullopt},
+      {"77 (x) R 1 2 3 4 5 6 7 8 9 10 x1 12", std::nullopt},
+      {"77 (x) R 1 2 3 4 5 6 7 8 9 10 -1 12", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(CpuTicksOfProcStat(c.Text), c.Ticks);
+  }
+}
+
+TEST(FrameStats, MedianOfNoneOneAndMany) {
+  EXPECT_EQ(MedianOf({}), 0.0);
+  EXPECT_EQ(MedianOf({5}), 5.0);
+  EXPECT_EQ(MedianOf({9, 1, 5}), 5.0);
+  EXPECT_EQ(MedianOf({4, 1, 3, 2}), 3.0);
+}
+
+}  // namespace
+}  // namespace qx

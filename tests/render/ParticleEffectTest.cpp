@@ -1,0 +1,120 @@
+// What snow and rain share: their count, its limits, and that what they
+// draw through an undo record comes off again exactly.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "common/uErrors.h"
+#include "render/uPixelUndo.h"
+#include "render/uRain.h"
+#include "render/uSnow.h"
+
+namespace qx {
+namespace {
+
+constexpr TPixel kWater = RGBPixel(10, 40, 90);
+
+const std::vector<TFlake>& ParticlesOf(const TSnow& snow) { return snow.Flakes(); }
+const std::vector<TRainDrop>& ParticlesOf(const TRain& rain) { return rain.Drops(); }
+
+// A water frame of its own pattern, and the effect drawing on a copy of it.
+template <class TEffect>
+class ParticleEffectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Water.SetSize(40, 30);
+    for (int32_t y = 0; y < Water.Height(); ++y) {
+      for (int32_t x = 0; x < Water.Width(); ++x) Water.SetPixel(x, y, kWater + static_cast<TPixel>(x * 3 + y));
+    }
+    Frame = Water;
+    Effect.SetBitmap(&Frame);
+  }
+
+  test::TScopedSeed Seed{99};
+  TBitmap Water;
+  TBitmap Frame;
+  TEffect Effect;
+};
+
+using Effects = testing::Types<TSnow, TRain>;
+class EffectNames {
+ public:
+  template <class T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, TSnow> ? "Snow" : "Rain";
+  }
+};
+TYPED_TEST_SUITE(ParticleEffectTest, Effects, EffectNames);
+
+TYPED_TEST(ParticleEffectTest, SetCountCapsAtOneThousand) {
+  const struct {
+    int32_t Requested, Count;
+  } cases[] = {{0, 0}, {7, 7}, {1000, 1000}, {1001, 1000}, {5000, 1000}, {std::numeric_limits<int32_t>::max(), 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Requested);
+    this->Effect.SetCount(c.Requested);
+    EXPECT_EQ(this->Effect.Count(), c.Count);
+    this->Effect.Init();
+    EXPECT_EQ(ParticlesOf(this->Effect).size(), static_cast<size_t>(c.Count));
+  }
+}
+
+TYPED_TEST(ParticleEffectTest, NegativeCountFailsInitAndLeavesNoParticles) {
+  this->Effect.SetCount(5);
+  this->Effect.Init();
+  for (int32_t count : {-1, std::numeric_limits<int32_t>::min()}) {
+    SCOPED_TRACE(count);
+    this->Effect.SetCount(count);
+    EXPECT_EQ(this->Effect.Count(), count);
+    EXPECT_THROW(this->Effect.Init(), ERangeError);
+    EXPECT_TRUE(ParticlesOf(this->Effect).empty());
+    this->Effect.Step();
+    EXPECT_EQ(this->Frame, this->Water);
+  }
+}
+
+TYPED_TEST(ParticleEffectTest, CountZeroLeavesTheWaterFrame) {
+  this->Effect.SetCount(0);
+  this->Effect.Init();
+  this->Effect.Step();
+  EXPECT_EQ(this->Frame, this->Water);
+}
+
+// Many particles over a small frame overlap one another; taking them off
+// in reverse order gives back the water exactly, and the rows the record
+// names are the rows they drew on. The same holds once the record has
+// grown past its limit and turned into a copy of the frame.
+TYPED_TEST(ParticleEffectTest, TheUndoRecordTakesOffExactlyWhatWasDrawn) {
+  for (int32_t count : {40, 1000}) {
+    SCOPED_TRACE(count);
+    TPixelUndo undo;
+    this->Effect.SetUndo(&undo);
+    this->Effect.SetCount(count);
+    this->Effect.Init();
+    for (int step = 0; step < 5; ++step) {
+      undo.Begin(this->Frame);
+      this->Effect.Step();
+      ASSERT_NE(this->Frame, this->Water);
+      EXPECT_EQ(undo.Before(), this->Water);
+      std::vector<uint8_t> marked(static_cast<size_t>(this->Frame.Height()), 0);
+      undo.MarkRows(marked);
+      for (int32_t y = 0; y < this->Frame.Height(); ++y) {
+        const bool differs = !std::equal(this->Frame.Row(y), this->Frame.Row(y) + this->Frame.Width(),
+                                         this->Water.Row(y));
+        if (differs) {
+          EXPECT_TRUE(marked[static_cast<size_t>(y)]) << "row " << y;
+        }
+      }
+      undo.Restore();
+      EXPECT_EQ(this->Frame, this->Water);
+      EXPECT_FALSE(undo.Recording());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx
