@@ -35,8 +35,16 @@ void TPixelUndo::Restore() {
   if (Snapshot_) {
     Target_->Draw(Before_, 0, 0);
   } else {
+    // The pixels lie scattered over a frame that is out of the cache: each
+    // one's line is asked for well before it is written, so that the
+    // writes do not wait for their lines one by one.
+    constexpr size_t kAhead = 32;
     TPixel* first = Target_->Data();
-    for (auto entry = Entries_.rbegin(); entry != Entries_.rend(); ++entry) first[entry->Offset] = entry->Old;
+    const size_t count = Entries_.size();
+    for (size_t i = count; i-- > 0;) {
+      if (i >= kAhead) __builtin_prefetch(first + Entries_[i - kAhead].Offset, 1);
+      first[Entries_[i].Offset] = Entries_[i].Old;
+    }
   }
   Forget();
 }

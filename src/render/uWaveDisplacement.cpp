@@ -4,6 +4,16 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#define QX_SSE2
+#elif defined(__i386__) && defined(__GNUC__)
+#define QX_SSE2
+#define QX_SSE2_AT_RUNTIME
+#endif
+#if defined(QX_SSE2)
+#include <emmintrin.h>
+#endif
+
 #include "scene/uRegionMask.h"
 
 namespace qx {
@@ -70,15 +80,103 @@ int32_t ClampRow(int64_t row, int32_t height) {
   return static_cast<int32_t>(row);
 }
 
+// Where the processor has SSE2, long runs are written with streaming stores:
+// the frame's rows are far from the cache by the time they are written
+// again, so an ordinary store would first read each line from main memory
+// only to overwrite it. The 32-bit build, whose baseline has no SSE2, asks
+// the processor once.
+#if defined(QX_SSE2_AT_RUNTIME)
+#define QX_SSE2_FUNCTION __attribute__((target("sse2")))
+#else
+#define QX_SSE2_FUNCTION
+#endif
+
+bool HasSse2() {
+#if defined(__SSE2__)
+  return true;
+#elif defined(QX_SSE2_AT_RUNTIME)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+constexpr int32_t kBlock = 16;  // pixels: 64 bytes
+
+#if defined(QX_SSE2)
+// Copies the run up to its last whole block past the first 16-byte-aligned
+// destination pixel; returns how many pixels it copied.
+QX_SSE2_FUNCTION int32_t StreamPixels(TPixel* out, const TPixel* src, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = src[i];
+  for (; i + kBlock <= count; i += kBlock) {
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+    const auto* from = reinterpret_cast<const __m128i*>(src + i);
+    const __m128i a = _mm_loadu_si128(from);
+    const __m128i b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2);
+    const __m128i d = _mm_loadu_si128(from + 3);
+    _mm_stream_si128(to, a);
+    _mm_stream_si128(to + 1, b);
+    _mm_stream_si128(to + 2, c);
+    _mm_stream_si128(to + 3, d);
+  }
+  return i;
+}
+
+// The streamed rows are complete before anyone reads the frame.
+QX_SSE2_FUNCTION void FinishStreamedPixels() { _mm_sfence(); }
+#else
+int32_t StreamPixels(TPixel*, const TPixel*, int32_t) { return 0; }
+void FinishStreamedPixels() {}
+#endif
+
 // Copies a run of pixels in blocks of 64 bytes. For runs of a few kilobytes,
 // as a row's runs are, a library memcpy call was several times slower on
 // some processors (and never faster), mostly where source and destination
 // lie a multiple of 4 KiB apart.
 void CopyPixels(TPixel* out, const TPixel* src, int32_t count) {
-  constexpr int32_t kBlock = 16;
-  int32_t i = 0;
+  constexpr int32_t kStreamedRun = 64;
+  int32_t i = count >= kStreamedRun && HasSse2() ? StreamPixels(out, src, count) : 0;
   for (; i + kBlock <= count; i += kBlock) std::memcpy(out + i, src + i, kBlock * sizeof(TPixel));
   for (; i < count; ++i) out[i] = src[i];
+}
+
+#if defined(QX_SSE2)
+// Four columns at a time from begin on; returns the first column not done.
+QX_SSE2_FUNCTION int32_t SelectWhereRegion(TPixel* out, const TPixel* source, const int16_t* regions, int16_t region,
+                                           int32_t begin, int32_t end) {
+  const __m128i wanted = _mm_set1_epi16(region);
+  int32_t x = begin;
+  for (; x + 4 <= end; x += 4) {
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(regions + x));
+    const __m128i same16 = _mm_cmpeq_epi16(four, wanted);
+    const __m128i take = _mm_unpacklo_epi16(same16, same16);  // each 16-bit answer widened to 32 bits
+    auto* to = reinterpret_cast<__m128i*>(out + x);
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+    const __m128i kept = _mm_loadu_si128(to);
+    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(take, from), _mm_andnot_si128(take, kept)));
+  }
+  return x;
+}
+#else
+int32_t SelectWhereRegion(TPixel*, const TPixel*, const int16_t*, int16_t, int32_t begin, int32_t) { return begin; }
+#endif
+
+// out[x] := source[x] for the columns begin .. end - 1 whose region index
+// is region; the others keep their pixel. Without a branch per pixel, four
+// columns at once where the processor has SSE2.
+void CopyWhereRegion(TPixel* out, const TPixel* source, const int16_t* regions, int16_t region, int32_t begin,
+                     int32_t end) {
+  int32_t x = HasSse2() ? SelectWhereRegion(out, source, regions, region, begin, end) : begin;
+  for (; x < end; ++x) {
+    const TPixel take = regions[x] == region ? ~TPixel{0} : TPixel{0};
+    out[x] = (source[x] & take) | (out[x] & ~take);
+  }
 }
 
 constexpr int32_t kMaxGroupsPerPass = 3;
@@ -352,6 +450,7 @@ void TDisplacementPlan::Render(const TDisplacementFrame& frame) const {
     const size_t end = RowStart_[static_cast<size_t>(d) + 1];
     for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) RenderRun(d, Runs_[i], frame);
   }
+  if (HasSse2()) FinishStreamedPixels();
 }
 
 void TDisplacementPlan::RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {
@@ -436,6 +535,13 @@ void TDisplacementPlan::RenderChecked(int32_t d, const TRun& run, const TDisplac
   const int16_t q = run.Region;
   const auto region = static_cast<size_t>(q);
   const int32_t height = Map_->Height();
+  if (MaxOffset_[region] == 0) {
+    // Every column is written by its own row, so the whole run reads one
+    // source row: a masked copy without a branch per pixel.
+    const int32_t s = ClampRow(int64_t{d} + frame.VerticalShifts[region][d], height);
+    CopyWhereRegion(frame.OutputRows[d], frame.PictureRows[s], Map_->Row(s), q, run.Begin, run.End);
+    return;
+  }
   const int32_t* offsets = (*Offsets_)[region].data();
   const int32_t* shifts = frame.VerticalShifts[region];
   TPixel* out = frame.OutputRows[d];

@@ -29,6 +29,8 @@ class TJpegImage {
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
   bool Empty() const { return Bytes_.empty(); }
+  // The compressed bytes as loaded.
+  const std::vector<uint8_t>& Bytes() const { return Bytes_; }
 
   // Sizes the bitmap to the picture and decodes into it (high byte 0).
   // Bad data raises EQxError "JPEG error #<n> in the <role>: <text>", more
@@ -42,5 +44,9 @@ class TJpegImage {
   int32_t Width_ = 0;
   int32_t Height_ = 0;
 };
+
+// True for a JPEG whose first frame header is baseline (SOF0): such a
+// picture is stored in a project as it is; any other is encoded anew.
+bool IsBaselineJpeg(const std::vector<uint8_t>& bytes);
 
 }  // namespace qx

@@ -44,6 +44,25 @@ struct TWaveParam {
   bool operator==(const TWaveParam&) const = default;
 };
 
+// The wave record a region gets unless told otherwise (the demo's, the
+// scene tool's default, the studio's for a freshly painted region), so no
+// water stands still by omission: about nine waves over the picture
+// height, shifts growing from nothing at the top of the water to 5 pixels
+// at its bottom.
+inline TWaveParam TypicalWaveParam() {
+  TWaveParam wave;
+  wave.Amplitude = 5;
+  wave.WaveCount = 9;
+  wave.PhaseStep = 15;
+  wave.Direction = 1;
+  wave.Horizontal = 0;
+  wave.Vertical = 1;
+  wave.Perspective = 1;
+  wave.Period = 360;
+  wave.Jitter = 0;
+  return wave;
+}
+
 // The scene's snow or rain.
 struct TWeatherParam {
   int32_t Kind = 0;  // 0 none, 1 snow, 2 rain

@@ -6,7 +6,7 @@
 
 #include "scene/uRegionMask.h"
 #include "uDemoSounds.h"
-#include "uImageIO.h"
+#include "uJpegEncoder.h"
 #include "uThumbnail.h"
 
 // Everything here is integer arithmetic on a hash of our own, so the
@@ -315,20 +315,6 @@ TBitmap PaintDemoMask() {
     }
   }
   return mask;
-}
-
-TWaveParam TypicalWaveParam() {
-  TWaveParam wave;
-  wave.Amplitude = 5;
-  wave.WaveCount = 9;
-  wave.PhaseStep = 15;
-  wave.Direction = 1;
-  wave.Horizontal = 0;
-  wave.Vertical = 1;
-  wave.Perspective = 1;
-  wave.Period = 360;
-  wave.Jitter = 0;
-  return wave;
 }
 
 TProjectFileContents MakeDemoProject(TDemoWeather weather) {

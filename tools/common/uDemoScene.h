@@ -15,10 +15,7 @@ enum class TDemoWeather { None, Snow, Rain };
 TBitmap PaintDemoPicture();
 TBitmap PaintDemoMask();
 
-// The wave record the demo gives each region, also the scene tool's
-// default: about nine waves over the picture height, shifts growing from
-// nothing at the top of the water to 5 pixels at its bottom.
-TWaveParam TypicalWaveParam();
+// TypicalWaveParam (scene/uSceneRecords.h) is the record the demo gives each region.
 
 // The whole project file contents of the demo scene or a weather variant.
 TProjectFileContents MakeDemoProject(TDemoWeather weather);

@@ -1,11 +1,12 @@
 #pragma once
 // Reading and writing pictures for the scene tool: JPEG and PNG through
-// libjpeg-turbo and libpng.
+// libjpeg-turbo and libpng (the JPEG encoder lives in uJpegEncoder).
 
 #include <string>
 
 #include "common/uSceneBitmap.h"
 #include "scene/uByteWriter.h"
+#include "uJpegEncoder.h"
 
 namespace qx {
 
@@ -26,17 +27,5 @@ bool IsPngData(const TBytes& bytes);
 
 // Writes the bitmap as a 24-bit PNG (the high byte is dropped).
 void WritePngFile(const TBitmap& bitmap, const std::string& fileName);
-
-struct TJpegOptions {
-  int Quality = 90;          // 1..100
-  bool Progressive = false;  // a progressive frame instead of a baseline one
-  bool Grey = false;         // one grey component instead of three colours
-};
-
-// JFIF of the bitmap; baseline colour unless the options say otherwise.
-TBytes EncodeJpeg(const TBitmap& bitmap, const TJpegOptions& options);
-inline TBytes EncodeJpeg(const TBitmap& bitmap, int quality) {
-  return EncodeJpeg(bitmap, TJpegOptions{.Quality = quality});
-}
 
 }  // namespace qx

@@ -13,10 +13,11 @@ namespace {
 using qx::tool::TCommand;
 
 const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackCommand,   &qx::tool::InfoCommand,
-                                     &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand};
+                                     &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand,
+                                     &qx::tool::StudioCommand};
 
 void PrintOverview(std::FILE* out) {
-  std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n\ncommands:\n");
+  std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n       qxscene --version\n\ncommands:\n");
   for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
   std::fprintf(out, "\n'qxscene COMMAND --help' describes one command; 'qxscene --version' says the version.\n");
 }

@@ -21,6 +21,7 @@ extern const TCommand InfoCommand;
 extern const TCommand ExtractCommand;
 extern const TCommand RenderCommand;
 extern const TCommand DemoCommand;
+extern const TCommand StudioCommand;
 
 // Prints the command's usage on stdout when --help is among the arguments.
 bool PrintedHelp(const TCommand& command, const TArguments& arguments);

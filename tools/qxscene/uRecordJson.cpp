@@ -140,12 +140,16 @@ TSoundSlot SoundFromJson(const TJson& object, const std::string& where) {
   TSoundSlot slot;
   slot.SetFileName(text);
   slot.PlayMode = Loop;
-  if (const auto mode = object.find("PlayMode"); mode != object.end()) {
+  if (const auto mode = object.find("PlayMode"); mode != object.end() && mode->is_number_integer()) {
+    // A mode by number: what info --json prints for a mode without a name
+    // (the saver never plays one, which keeps a sound in the scene silenced).
+    slot.PlayMode = IntMember(object, "PlayMode", where, Loop);
+  } else if (mode != object.end()) {
     const auto known = std::find_if(std::begin(kPlayModes), std::end(kPlayModes),
                                     [&mode](const char* m) { return mode->is_string() && *mode == m; });
     if (known == std::end(kPlayModes)) {
       throw EQxError(Member(where, "PlayMode") + ": " + Shown(*mode) +
-                     " is not one of \"Loop\", \"RandomInterval\", \"FixedInterval\"");
+                     " is not one of \"Loop\", \"RandomInterval\", \"FixedInterval\" or a whole number");
     }
     slot.PlayMode = static_cast<int32_t>(known - std::begin(kPlayModes));
   }

@@ -5,10 +5,8 @@
 #include <optional>
 
 #include "common/uErrors.h"
-#include "common/uRandom.h"
 #include "config/uSettingsOptions.h"
-#include "render/uResizer.h"
-#include "render/uWaveGenerator.h"
+#include "render/uFrameSequence.h"
 #include "uCommands.h"
 #include "uImageIO.h"
 #include "uSceneFile.h"
@@ -88,36 +86,6 @@ TRenderOptions ReadOptions(TArguments& arguments) {
   return options;
 }
 
-// Installs a fixed seed source while it lives, so Initialize and the
-// weather draw the same numbers in every run.
-class TSeedScope {
- public:
-  explicit TSeedScope(std::optional<uint32_t> seed) {
-    if (seed) {
-      Source_.emplace(*seed);
-      SetSeedSource(&*Source_);
-    }
-  }
-  ~TSeedScope() {
-    if (Source_) SetSeedSource(nullptr);
-  }
-  TSeedScope(const TSeedScope&) = delete;
-  TSeedScope& operator=(const TSeedScope&) = delete;
-
- private:
-  std::optional<TFixedSeedSource> Source_;
-};
-
-// The frame as the screen would show it: without --size the frame itself;
-// else centred on a black screen (at (0, 0) when stretched to fill it).
-TBitmap OnScreen(const TBitmap& frame, const TRenderOptions& options) {
-  if (!options.Screen) return frame;
-  TBitmap screen(options.Screen->Width, options.Screen->Height);
-  screen.Fill(0);
-  screen.Draw(frame, (screen.Width() - frame.Width()) / 2, (screen.Height() - frame.Height()) / 2);
-  return screen;
-}
-
 // Runs a step of the generator; its failures are named after the scene.
 template <class TStep>
 void Guarded(const std::string& file, TStep step) {
@@ -128,15 +96,15 @@ void Guarded(const std::string& file, TStep step) {
   }
 }
 
-void RenderFrames(TWaveGenerator& generator, const TRenderOptions& options) {
+void RenderFrames(TFrameSequence& frames, const TRenderOptions& options) {
   const int32_t progressStep = options.Frames >= 100 ? options.Frames / 10 : 0;
   int32_t written = 0;
   for (int32_t frame = 1; frame <= options.Frames; ++frame) {
-    Guarded(options.File, [&generator] { generator.RenderFrame(); });
+    Guarded(options.File, [&frames] { frames.Advance(); });
     if (options.OutDir && frame % options.Every == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%04d.png", ++written);
-      WritePngFile(OnScreen(generator.OutputBitmap(), options), (std::filesystem::path(*options.OutDir) / name).string());
+      WritePngFile(frames.Screen(), (std::filesystem::path(*options.OutDir) / name).string());
     }
     if (progressStep > 0 && frame % progressStep == 0) {
       std::fprintf(stderr, "qxscene render: frame %d of %d\n", frame, options.Frames);
@@ -153,19 +121,19 @@ int Run(TArguments& arguments) {
   }
   TStderrMessageBox messageBox;
   TLoadedScene scene = LoadScene(options.File, messageBox);
-  TProject& project = *scene.Project;
-  if (options.Stretch) FitPicture(options.Proportional, project, options.Screen->Width, options.Screen->Height);
-  project.SetSpeed(options.Speed);
-
-  const TSeedScope seed(options.Seed);
-  TWaveGenerator generator;
-  Guarded(options.File, [&generator, &project] {
-    generator.AssignProject(project);
-    generator.Initialize();
-    generator.SetWeather(project.WeatherParam().Kind > 0);
-  });
-  RenderFrames(generator, options);
-  if (options.Out) WritePngFile(OnScreen(generator.OutputBitmap(), options), *options.Out);
+  TFrameOptions frameOptions;
+  if (options.Screen) {
+    frameOptions.ScreenWidth = options.Screen->Width;
+    frameOptions.ScreenHeight = options.Screen->Height;
+  }
+  frameOptions.Stretch = options.Stretch;
+  frameOptions.Proportional = options.Proportional;
+  frameOptions.Speed = options.Speed;
+  frameOptions.Seed = options.Seed;
+  std::optional<TFrameSequence> frames;
+  Guarded(options.File, [&frames, &scene, &frameOptions] { frames.emplace(*scene.Project, frameOptions); });
+  RenderFrames(*frames, options);
+  if (options.Out) WritePngFile(frames->Screen(), *options.Out);
   return 0;
 }
 

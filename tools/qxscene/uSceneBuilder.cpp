@@ -110,26 +110,6 @@ void CheckRegionRecords(const TBitmap& mask, const TSceneDescription& descriptio
 
 }  // namespace
 
-bool IsBaselineJpeg(const TBytes& bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-  size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return false;
-    const uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    // Frame headers SOF0..SOF15, leaving out DHT (C4), JPG (C8) and DAC (CC).
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return marker == 0xC0;
-    if (marker == 0xDA || marker == 0xD9) return false;  // scan or end before any frame header
-    const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    if (length < 2) return false;
-    at += 2 + length;
-  }
-  return false;
-}
-
 TBuiltScene BuildScene(const TSceneDescription& description, bool stillRegions) {
   TBuiltScene built;
   TPicture picture = ReadPicture(description);

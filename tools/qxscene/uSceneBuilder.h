@@ -22,7 +22,5 @@ struct TBuiltScene {
 // add), unless stillRegions lets those regions stay still (a warning then).
 TBuiltScene BuildScene(const TSceneDescription& description, bool stillRegions = false);
 
-// True for a JPEG whose first frame header is baseline (SOF0).
-bool IsBaselineJpeg(const TBytes& bytes);
 
 }  // namespace qx::tool

@@ -1,0 +1,58 @@
+// The Export buttons, with a note where an export cannot be made here and
+// how to make it possible.
+
+import { engineProblem } from '../exports.js';
+import { hideMessage, showError, showMessage } from '../messages.js';
+
+// What to do with a download, where it is not obvious.
+const AFTER_EXPORT = {
+  scr: ' On Windows, right-click the .scr file and choose Install.',
+  linux: ' Make it runnable with chmod +x, then run it (add --help to see its options).',
+  json: ' qxscene build turns the description, its mask.png and picture.jpg back into the project.',
+};
+
+export class ExportPanel {
+  constructor(studio) {
+    this.studio = studio;
+    this.buttons = [...document.querySelectorAll('[data-export]')];
+    for (const button of this.buttons) button.addEventListener('click', () => this.run(button));
+    studio.session.addEventListener('change', () => this.refresh());
+    studio.enginesReady.then(() => this.refresh());
+    this.refresh();
+  }
+
+  refresh() {
+    const hasScene = Boolean(this.studio.session.scene);
+    const notes = [];
+    for (const button of this.buttons) {
+      const kind = button.dataset.export;
+      const problem = kind === 'scr' || kind === 'linux' ? engineProblem(this.studio.engines, kind) : null;
+      button.disabled = !hasScene || Boolean(problem);
+      button.title = problem || '';
+      if (problem && !notes.includes(problem)) notes.push(problem);
+    }
+    document.getElementById('engine-notes').textContent = notes.join(' ');
+  }
+
+  async run(button) {
+    const kind = button.dataset.export;
+    const label = button.textContent;
+    button.disabled = true;
+    try {
+      if (kind === 'video') {
+        const seconds = Number(document.getElementById('video-seconds').value) || 4;
+        button.textContent = `Recording ${seconds} s…`;
+        await this.studio.exportToUser('video', { seconds });
+      } else {
+        await this.studio.exportToUser(kind);
+      }
+      hideMessage();
+      showMessage(`Exported: ${label}. Look in your downloads.${AFTER_EXPORT[kind] ?? ''}`, { notice: true });
+    } catch (error) {
+      showError(error, `${label} could not be made`);
+    } finally {
+      button.textContent = label;
+      this.refresh();
+    }
+  }
+}

@@ -1,0 +1,95 @@
+// window.studio: the page's scripting object. Everything the page offers can
+// be driven through it without the mouse; see README.md beside index.html.
+
+import { fillPolygon } from './paint/polygon.js';
+import { stampDisc } from './paint/brush.js';
+import { currentMessage } from './messages.js';
+import { loadWork } from './storage.js';
+
+export function createScriptingObject(studio, panels) {
+  const session = studio.session;
+  const scene = () => studio.scene;
+  const region = (r) => {
+    if (!Number.isInteger(r) || r < 0 || r > 4) throw new Error(`region: ${r} is not 0 (land) to 4`);
+    return r;
+  };
+  return {
+    get engine() { return session.engine; },
+    get width() { return session.width; },
+    get height() { return session.height; },
+    get dirty() { return session.dirty; },
+    get message() { return currentMessage(); },
+
+    open: (bytes, name, options) => studio.open(bytes, name, options),
+
+    // Painting. region: 1..4 paints that region, 0 erases back to land.
+    mask: () => session.mask.slice(),
+    setMask(codes) { scene(); session.replaceMask(codes); },
+    paintPolygon(r, points) {
+      scene();
+      const before = session.beginStroke();
+      fillPolygon(session.mask, session.width, session.height, points, region(r));
+      session.endStroke(before);
+    },
+    paintCircle(r, x, y, radius) {
+      scene();
+      const before = session.beginStroke();
+      stampDisc(session.mask, session.width, session.height, x, y, radius, region(r));
+      session.endStroke(before);
+    },
+    fill(r, x, y, tolerance = 24) {
+      scene();
+      if (region(r) === 0) throw new Error('fill paints a region 1 to 4');
+      panels.paint.fillAt(x, y, r - 1, tolerance);
+    },
+    undo: () => session.undo(),
+    redo: () => session.redo(),
+    get canUndo() { return session.history.canUndo; },
+    get canRedo() { return session.history.canRedo; },
+
+    // Records. region 1..4 as on the page.
+    waves: () => scene().waves(),
+    setWave(r, fields) {
+      if (!Number.isInteger(r) || r < 1 || r > 4) throw new Error(`region: ${r} is not 1 to 4`);
+      session.setWave(r - 1, fields);
+    },
+    weather: () => scene().weather(),
+    setWeather: (fields) => session.setWeather(fields),
+    sounds: () => scene().sounds(),
+    setSound(slot, record, wavBytes = null) {
+      if (wavBytes) session.engine.checkWav(wavBytes);
+      session.setSound(slot, record, wavBytes);
+    },
+    get title() { return scene().title; },
+    set title(text) { session.setText('title', text); },
+    get description() { return scene().description; },
+    set description(text) { session.setText('description', text); },
+
+    async renderFrame({ frames = 1, width, height, stretch = false, proportional = false, seed = 0, speed } = {}) {
+      const options = { frames, width, height, stretch, proportional, seed };
+      if (speed !== undefined) options.speed = speed;
+      const frame = scene().renderFrame(options);
+      return { width: frame.width, height: frame.height, pixels: new Uint8Array(frame.pixels.buffer) };
+    },
+
+    export: (kind, options) => studio.exportBytes(kind, options),
+
+    preview: {
+      get paused() { return panels.preview.paused; },
+      pause: () => panels.preview.setPaused(true),
+      play: () => panels.preview.setPaused(false),
+      step: () => panels.preview.drawFrame(),
+      medianInterval: () => panels.preview.medianInterval(),
+      resetTiming: () => panels.preview.resetTiming(),
+      setSize(value) {
+        const select = document.getElementById('preview-size');
+        select.value = value;
+        select.dispatchEvent(new Event('change'));
+      },
+    },
+
+    // Work kept in the browser: save now, and what is kept.
+    keepNow: () => panels.recovery.saveNow(),
+    keptWork: () => loadWork(),
+  };
+}

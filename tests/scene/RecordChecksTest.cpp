@@ -1,0 +1,99 @@
+// The checks an editor runs on a record before it takes it: every value
+// the engine renders passes, every value it cannot names its field.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/uRecordChecks.h"
+
+namespace qx {
+namespace {
+
+struct TWaveRow {
+  std::string Name;
+  TWaveParam Wave;
+  std::string Fault;  // a part of the expected text; empty: none
+};
+
+TEST(RecordChecks, AWaveIsRefusedOnlyForAPeriodOfZero) {
+  const std::vector<TWaveRow> rows = {
+      {"typical", {5, 9, 15, 1, 0, 1, 1, 0, 360, 0, 0}, ""},
+      {"still and flat", {0, 0, 0, 0, 0, 0, 0, 0, 360, 0, 0}, ""},
+      {"negative values", {-5, -9, -15, -1, 1, 1, 1, 0, -360, -4, 0}, ""},
+      {"period zero", {5, 9, 15, 1, 0, 1, 1, 0, 0, 0, 0}, "Period: 0"},
+  };
+  for (const TWaveRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string fault = WaveRecordFault(row.Wave);
+    if (row.Fault.empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(row.Fault), std::string::npos) << fault;
+    }
+  }
+}
+
+struct TWeatherRow {
+  std::string Name;
+  TWeatherParam Weather;
+  std::string Fault;
+};
+
+TEST(RecordChecks, WeatherNamesTheFieldOutsideItsRange) {
+  const std::vector<TWeatherRow> rows = {
+      {"none", {0, 0, 0, 0, 0, 0}, ""},
+      {"snow at the edges", {1, kMaxWeatherCount, 20, -720, 0, 0}, ""},
+      {"rain", {2, 300, 10, 80, 10, 0}, ""},
+      {"unknown kind", {3, 300, 10, 90, 10, 0}, "Kind: 3 is out of range (0 to 2)"},
+      {"negative kind", {-1, 300, 10, 90, 10, 0}, "Kind: -1"},
+      {"negative count", {1, -1, 10, 90, 10, 0}, "Count: -1 is out of range (0 to 1000)"},
+      {"too many", {1, kMaxWeatherCount + 1, 10, 90, 10, 0}, "Count: 1001"},
+      {"speed past the table", {2, 300, 21, 90, 10, 0}, "SpeedIndex: 21 is out of range (0 to 20)"},
+      {"negative speed", {2, 300, -1, 90, 10, 0}, "SpeedIndex: -1"},
+  };
+  for (const TWeatherRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string fault = WeatherRecordFault(row.Weather);
+    if (row.Fault.empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(row.Fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(RecordChecks, ASoundSlotNeedsIntervalsOfNoLessThanZero) {
+  struct TRow {
+    std::string Name;
+    int32_t PlayMode, IntervalMin, IntervalMax;
+    std::string Fault;
+  };
+  const std::vector<TRow> rows = {
+      {"loop", Loop, 0, 0, ""},
+      {"random, bounds either way round", RandomInterval, 90, 20, ""},
+      {"fixed", FixedInterval, 30, 0, ""},
+      {"a mode without a name: kept, never played", 3, 0, 0, ""},
+      {"negative mode, the same", -1, 0, 0, ""},
+      {"negative minimum", FixedInterval, -5, 0, "IntervalMin: -5"},
+      {"negative maximum", RandomInterval, 0, -5, "IntervalMax: -5"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TSoundSlot slot;
+    slot.SetFileName("birds.wav");
+    slot.PlayMode = row.PlayMode;
+    slot.IntervalMin = row.IntervalMin;
+    slot.IntervalMax = row.IntervalMax;
+    const std::string fault = SoundSlotFault(slot);
+    if (row.Fault.empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(row.Fault), std::string::npos) << fault;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx
