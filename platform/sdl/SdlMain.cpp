@@ -1,6 +1,7 @@
 // quellmoor: the water screen saver on Linux.
 // Implements: the command line, SDL start-up (no OpenGL, the system's
-// screen saver allowed, our own termination handlers), the private
+// screen saver allowed, our own termination handlers installed first, "no
+// display" without one), the private
 // temporary directory, the saver session over the SDL window, sound and
 // settings file, the frame loop, --frames/--hold/--stats/--seed.
 // Leaves out: every rule of the saver itself (the session's), the
@@ -18,6 +19,7 @@
 
 #include "SdlArguments.h"
 #include "SdlAudioOutput.h"
+#include "SdlDisplayCheck.h"
 #include "SdlFrameStats.h"
 #include "SdlXDisplay.h"
 #include "SdlSaverWindow.h"
@@ -103,8 +105,12 @@ class TSeedScope {
 
 // SDL_Quit when leaving, after everything made over SDL is gone.
 struct TSdlSubsystems {
-  TSdlSubsystems() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw EQxError(std::string("SDL_Init: ") + SDL_GetError());
+  TSdlSubsystems(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display) {
+    // The saver shows its scene through X11 (and asks Xlib about the
+    // display): unless told otherwise, SDL tries no other driver, so none
+    // complains in its own words and none runs without showing anything.
+    if (!videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ExpectTheX11Driver(videoDriver, display, nullptr, SDL_GetError());
   }
   ~TSdlSubsystems() { SDL_Quit(); }
   TSdlSubsystems(const TSdlSubsystems&) = delete;
@@ -113,10 +119,16 @@ struct TSdlSubsystems {
 
 int RunSaver(const TSdlOptions& options, double startSeconds) {
   try {
-    TSdlTempDir tempDir;
+    // The handlers before anything they must clean is made: a signal while
+    // SDL waits on a slow X server still takes the directory with it.
     SetSdlHints();
-    const TSdlSubsystems sdl;
     InstallTerminationHandlers();
+    const std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
+    const std::optional<std::string> display = Environment("DISPLAY");
+    ExpectADisplay(videoDriver, display);
+    TSdlTempDir tempDir;
+    const TSdlSubsystems sdl(videoDriver, display);
+    ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);

@@ -5,6 +5,8 @@
 
 #include "SdlSceneSource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,23 @@
 namespace qx::sdl {
 
 namespace {
+
+// A FIFO would block the first open until someone writes to it, and a
+// device may never end: --scene takes regular files only. stat refuses
+// them without opening anything; the open that follows cannot block
+// (O_NONBLOCK) and fstat looks at the very file it opened, so a FIFO put
+// in the file's place between the two is refused as well.
+void ExpectRegularFile(const std::string& path) {
+  const std::string refusal = path + " is not a regular file: --scene names a project file or a program carrying a scene";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) throw EQxError(refusal);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  if (!regular) throw EQxError(refusal);
+}
 
 bool StartsWithProjectSignature(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,6 +60,7 @@ std::string OwnProgramPath() {
 
 TSceneSource ResolveScene(const std::string& programPath, const std::string& sceneFile) {
   const std::string& file = sceneFile.empty() ? programPath : sceneFile;
+  if (!sceneFile.empty()) ExpectRegularFile(file);
   if (!sceneFile.empty() && StartsWithProjectSignature(file)) return BareProjectSource(file);
   TSceneSource scene = FindScenePackage(file);
   if (scene.Kind == TSceneSource::TKind::Package) return scene;

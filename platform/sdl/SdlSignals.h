@@ -6,9 +6,9 @@
 
 namespace qx::sdl {
 
-// Installs the handler for SIGTERM, SIGINT and SIGHUP. Call it after
-// SDL_Init, which installs handlers of its own that only queue a quit
-// event.
+// Installs the handler for SIGTERM, SIGINT and SIGHUP. Call it first,
+// before anything it must clean is made, and with SDL told to install none
+// of its own (SDL_HINT_NO_SIGNAL_HANDLERS: SDL's only queue a quit event).
 void InstallTerminationHandlers();
 
 }  // namespace qx::sdl

@@ -1,5 +1,6 @@
 // The private temporary directory of one saver run.
-// Implements: mkdtemp under $TMPDIR or /tmp, exclusive no-follow file
+// Implements: mkdtemp under $TMPDIR or /tmp (after removing what killed
+// runs left there), exclusive no-follow file
 // creation, deletion of the known names and the directory at the end, from
 // a signal handler and at exit().
 // Leaves out: what goes into it (the core extracts the scene there).
@@ -7,6 +8,7 @@
 #include "SdlTempDir.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SdlEndedRuns.h"
 #include "common/uErrors.h"
 #include "saver/uSaverSession.h"
 #include "scene/uTempFileNames.h"
@@ -93,12 +96,34 @@ std::string ParentDirectory() {
   return parent;
 }
 
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives: one that comes
+// while the directory is made but not yet known to the handler is
+// delivered when it ends, and the handler then removes the directory.
+class TTerminationSignalsHeld {
+ public:
+  TTerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &held, &Previous_);
+  }
+  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous_, nullptr); }
+  TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
+  TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t Previous_;
+};
+
 }  // namespace
 
 TSdlTempDir::TSdlTempDir() {
   const std::string parent = ParentDirectory();
-  std::string pattern = parent + "/quellmoor-XXXXXX";
+  RemoveDirectoriesOfEndedRuns(parent);
+  // The name says whose it is (see SdlEndedRuns.h).
+  std::string pattern = parent + "/" + OwnRunDirectoryPrefix() + "XXXXXX";
   if (pattern.size() + 32 >= kPathCapacity) throw EQxError("The temporary directory's path is too long: " + pattern);
+  const TTerminationSignalsHeld held;
   // mkdtemp makes the directory with mode 0700 and never reuses one.
   if (!mkdtemp(pattern.data())) {
     throw EQxError("Cannot create a temporary directory in " + parent + ": " + std::strerror(errno));

@@ -1,6 +1,7 @@
 #pragma once
 // The saver's temporary directory on Linux: a private directory of the
-// user (mode 0700), made fresh for each run under $TMPDIR or /tmp, so no
+// user (mode 0700), made fresh for each run under $TMPDIR or /tmp and
+// named after the run's process, so no
 // other user can see, replace or plant the files extracted into it (its
 // path holds no link, and a TMPDIR in which others could rename it away
 // gives way to /tmp). It is
@@ -20,7 +21,9 @@ class TSdlTempDir : public ITempFiles {
   // one sound per slot.
   static constexpr size_t kMaxNames = 12;
 
-  // Makes the directory; raises EQxError naming the parent and the reason.
+  // Removes the directories this user's killed runs left in the parent
+  // (SdlEndedRuns.h), then makes the directory; raises EQxError naming the
+  // parent and the reason.
   TSdlTempDir();
   // Removes every known file inside and the directory.
   ~TSdlTempDir() override;

@@ -1,7 +1,10 @@
 #include "config/uIniFile.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -193,12 +196,39 @@ std::string WithValue(const std::string& content, std::string_view section, std:
   return result;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return !out.fail();
+// A name beside the settings file that no one can guess ahead: a link or
+// a file planted there in advance would have to match it.
+std::string UnpredictableNewFileName(const std::string& path) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device entropy;
+  std::uniform_int_distribution<size_t> digit(0, sizeof kDigits - 2);
+  std::string name = path + ".new-";
+  for (int i = 0; i < 16; ++i) name += kDigits[digit(entropy)];
+  return name;
+}
+
+struct TFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Creates the new file exclusively ("x": never an existing file, never
+// through a link, whatever was planted at the name) under a fresh name,
+// trying a few names should one be taken.
+std::optional<std::string> CreateNewFile(const std::string& path, TFileHandle& file) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = UnpredictableNewFileName(path);
+    file.reset(std::fopen(name.c_str(), "wbx"));
+    if (file) return name;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(name, error))) return std::nullopt;  // not a clash: the folder refuses
+  }
+  return std::nullopt;
+}
+
+bool WriteAndClose(TFileHandle file, const std::string& content) {
+  const bool written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
+  return std::fclose(file.release()) == 0 && written;
 }
 
 }  // namespace
@@ -226,15 +256,18 @@ bool TIniFileStore::Write(const std::string& section, const std::string& key, co
   if (file.State == TFileState::Loaded && !std::ofstream(Path_, std::ios::binary | std::ios::app)) return false;
   const std::string content = WithValue(file.Content, section, key, value);
 
-  const std::string newFile = NewFilePath();
+  TFileHandle handle;
+  const std::optional<std::string> created = CreateNewFile(Path_, handle);
+  if (!created) return false;
+  const std::string& newFile = *created;
   std::error_code error;
-  if (!WriteWholeFile(newFile, content)) {
-    fs::remove(newFile, error);
-    return false;
-  }
   if (file.State == TFileState::Loaded) {
     const fs::perms perms = fs::status(Path_, error).permissions();
     if (!error) fs::permissions(newFile, perms, error);
+  }
+  if (!WriteAndClose(std::move(handle), content)) {
+    fs::remove(newFile, error);
+    return false;
   }
   if (!BeforeReplace(newFile)) {
     fs::remove(newFile, error);

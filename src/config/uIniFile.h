@@ -8,7 +8,10 @@
 // one line it concerns (or adds it, and its section, when missing) and keeps
 // every other byte of the file, line endings included. The new content goes
 // to a file beside the old one that is then renamed over it, so a failing or
-// interrupted write leaves the old file whole.
+// interrupted write leaves the old file whole. That file is created
+// exclusively under a name no one can guess ahead ("<path>.new-" and 16
+// random letters and digits), so nothing planted beside the settings file,
+// a link least of all, is ever written through or renamed into its place.
 //
 // A file larger than kMaxFileSize, or a path that is not a regular file
 // (a FIFO, a device, a directory), reads as missing and is never written.
@@ -33,9 +36,6 @@ class TIniFileStore : public ISettingsStore {
   // could not be read back ("=" in a key, "]" in a section, blanks around).
   bool Write(const std::string& section, const std::string& key, const std::string& value) override;
   std::string Path() const override { return Path_; }
-
-  // The file beside the settings file that a write fills before renaming it.
-  std::string NewFilePath() const { return Path_ + ".new"; }
 
  protected:
   // Runs after the new file is complete and closed, just before it is

@@ -32,6 +32,15 @@ std::string SettingOptionName(const TSettingInfo& info) {
   return name;
 }
 
+int32_t IntegerSettingOptionValue(std::string_view key, std::string_view text) {
+  for (const TSettingInfo& info : SettingsTable()) {
+    if (info.Key == key && info.Kind == TSettingKind::Integer) {
+      return IntegerValue(info, std::string(kDashes) + SettingOptionName(info), text);
+    }
+  }
+  throw EQxError("no integer setting " + std::string(key));
+}
+
 bool TakeSettingsOption(const std::vector<std::string>& args, size_t& index, TSettingsOverrides& overrides) {
   if (index >= args.size()) return false;
   const std::string_view arg = args[index];

@@ -29,6 +29,12 @@ std::string SettingOptionName(const TSettingInfo& info);
 // leaves both alone. Raises ESettingsOptionError for a bad value.
 bool TakeSettingsOption(const std::vector<std::string>& args, size_t& index, TSettingsOverrides& overrides);
 
+// The value of an integer setting's option (key as in the table, "Speed"),
+// held to the table's range, with the same rule and message as the option
+// itself ("--speed: 9999 is out of range (10 to 500)"), for a program whose
+// own option takes the setting's value. Raises ESettingsOptionError.
+int32_t IntegerSettingOptionValue(std::string_view key, std::string_view text);
+
 // Every argument must be a settings option; a later one wins.
 TSettingsOverrides ParseSettingsOptions(const std::vector<std::string>& args);
 

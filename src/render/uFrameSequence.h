@@ -32,8 +32,8 @@ class TFrameSequence {
   // changed, and must outlive the sequence), sets its speed and starts the
   // generator with the scene's weather. Raises EQxError when the options
   // or the scene cannot give frames: a screen beyond the bitmap limits,
-  // Stretch without a screen, a wave record of Period 0 (EDivByZero), a
-  // mask that does not fit the picture.
+  // Stretch without a screen, a mask that does not fit the picture. (A
+  // wave record of Period 0 leaves its region still.)
   TFrameSequence(TProject& project, const TFrameOptions& options);
   TFrameSequence(const TFrameSequence&) = delete;
   TFrameSequence& operator=(const TFrameSequence&) = delete;

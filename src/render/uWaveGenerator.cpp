@@ -88,6 +88,10 @@ int64_t ReducedPhase(int64_t phase, int32_t period) {
   return -(kPhaseBase + (-phase - kPhaseBase) % cycle);
 }
 
+// A record with a Period of 0 cannot be rendered: its wave rate and its
+// phase's cycle divide by it. Its region stays still.
+bool Moves(const TWaveParam& wave) { return wave.Period != 0; }
+
 // PhaseStep * (Speed / 100), rounded; both factors come from files and
 // settings, so the product is taken in double and saturates.
 int64_t PhaseStepOf(const TWaveParam& wave, int32_t speed) {
@@ -194,7 +198,6 @@ void TWaveGenerator::RenderFirstFrame() {
   } else {
     CheckReady();
     const TWaveSet waves = CurrentWaves();
-    CheckPeriods(waves);
     ComputeShifts(waves);
     AdvancePhases(waves);
   }
@@ -294,7 +297,6 @@ void TWaveGenerator::SetWeather(bool on) {
 void TWaveGenerator::RenderFrame() {
   CheckReady();
   const TWaveSet waves = CurrentWaves();
-  CheckPeriods(waves);
   ComputeShifts(waves);
   std::copy(WaterRows_.begin(), WaterRows_.end(), RowMarks_.begin());
   TakeOffWeather();
@@ -325,13 +327,6 @@ void TWaveGenerator::CheckReady() const {
   }
 }
 
-// A record with a Period of 0 cannot be stepped: its wave rate divides by it.
-void TWaveGenerator::CheckPeriods(const TWaveSet& waves) {
-  for (const TWaveParam& wave : waves) {
-    if (wave.Period == 0) throw EDivByZero();
-  }
-}
-
 TWaveGenerator::TWaveSet TWaveGenerator::CurrentWaves() const {
   TWaveSet waves;
   for (int region = 0; region < kWaveRegionCount; ++region) {
@@ -340,10 +335,17 @@ TWaveGenerator::TWaveSet TWaveGenerator::CurrentWaves() const {
   return waves;
 }
 
-// The vertical and horizontal shift of every row of every region's band.
+// The vertical and horizontal shift of every row of every region's band;
+// a still region's are all 0, so its water is copied from where it is.
 void TWaveGenerator::ComputeShifts(const TWaveSet& waves) {
   for (size_t r = 0; r < kWaveRegionCount; ++r) {
     const TWaveParam& wave = waves[r];
+    if (!Moves(wave)) {
+      std::fill(VerticalShifts_[r].begin(), VerticalShifts_[r].end(), 0);
+      std::fill(HorizontalShifts_[r].begin(), HorizontalShifts_[r].end(), 0);
+      LargestVerticalShift_[r] = 0;
+      continue;
+    }
     TWaveRamp ramp;
     ramp.Amplitude = wave.Amplitude;
     ramp.Rate = wave.WaveCount / (360.0 / wave.Period);
@@ -428,6 +430,7 @@ void TWaveGenerator::DisplaceRow(int32_t y, const TWaveSet& waves) {
 
 void TWaveGenerator::AdvancePhases(const TWaveSet& waves) {
   for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    if (!Moves(waves[r])) continue;
     const int64_t step = PhaseStepOf(waves[r], Speed_);
     const int64_t next = waves[r].Direction == 0 ? Phase_[r] - step : Phase_[r] + step;
     Phase_[r] = ReducedPhase(next, waves[r].Period);

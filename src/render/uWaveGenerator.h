@@ -70,9 +70,11 @@ class TWaveGenerator {
   void RenderInto(TBitmap memory);
   bool RendersIntoOwnMemory() const { return Output_.OwnsPixels(); }
 
-  // One animation step. Raises EDivByZero, before it changes anything, when
-  // any of the four wave records has a Period of 0, and EQxError when the
-  // generator is not initialized or the picture changed since.
+  // One animation step. A region whose wave record cannot be rendered (a
+  // Period of 0, as the zero record of a region the file has no record
+  // for) stays still, its phase unchanged, while the other regions move.
+  // Raises EQxError when the generator is not initialized or the picture
+  // changed since.
   void RenderFrame();
 
   // The bitmap to show: the frame with the weather on it. Do not keep the
@@ -123,7 +125,6 @@ class TWaveGenerator {
   static size_t CheckedRegion(int region);
   void CheckReady() const;
   TWaveSet CurrentWaves() const;
-  static void CheckPeriods(const TWaveSet& waves);
   void RenderFirstFrame();
 
   void TakeRows();

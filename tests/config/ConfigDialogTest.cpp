@@ -373,19 +373,19 @@ TEST_F(ConfigDialogTest, AnUnwritableSettingsFileIsReportedWithItsPath) {
   EXPECT_FALSE(dialog.CloseRequested());
 }
 
-TEST_F(ConfigDialogTest, APeriodOfZeroLeavesAutoPreviewTickedWithNoAnimation) {
+// A record that cannot be rendered leaves only its region still: the
+// preview animates the others.
+TEST_F(ConfigDialogTest, APeriodOfZeroLeavesItsRegionStillInTheAnimatedPreview) {
   TProjectFileContents scene = SmallScene();
-  scene.WaveParams[2].Period = 0;
+  for (size_t r = 1; r < scene.WaveParams.size(); ++r) scene.WaveParams[r].Period = 0;
   TConfigDialog& dialog = OpenScene(scene);
-  const TBitmap still = dialog.Preview();
   dialog.SetAutoPreview(true);
-  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Division by zero"});
   EXPECT_TRUE(dialog.AutoPreview().Checked);
-  EXPECT_FALSE(dialog.TimerOn());
-  dialog.tmrAnimTimer();
-  EXPECT_EQ(dialog.Preview(), still);
-  dialog.SetAutoPreview(false);
-  EXPECT_EQ(Application.Errors.size(), 1u);
+  EXPECT_TRUE(dialog.TimerOn());
+  for (int tick = 0; tick < 4; ++tick) dialog.tmrAnimTimer();
+  EXPECT_NE(Phase(), 0);
+  for (int r = 1; r < kWaveRegionCount; ++r) EXPECT_EQ(dialog.Generator()->Phase(r), 0) << r;
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{});
 }
 
 TEST_F(ConfigDialogTest, ANegativeWeatherCountLeavesAutoPreviewTickedWithNoAnimation) {
@@ -413,10 +413,12 @@ TEST_F(ConfigDialogTest, AProgramWithoutAPackageOpensEmpty) {
   EXPECT_EQ(dialog.SliderPosition(), 10);
   EXPECT_EQ(Mixers.Calls, std::vector<std::string>{});
 
+  // Nothing to animate: the preview stays empty, and nothing fails.
   dialog.SetAutoPreview(true);
-  EXPECT_EQ(Application.Errors, std::vector<std::string>{"Division by zero"});
   EXPECT_TRUE(dialog.AutoPreview().Checked);
-  EXPECT_FALSE(dialog.TimerOn());
+  dialog.tmrAnimTimer();
+  EXPECT_EQ(dialog.Preview(), TBitmap(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight));
+  EXPECT_EQ(Application.Errors, std::vector<std::string>{});
 }
 
 TEST_F(ConfigDialogTest, AnExtractionFailureIsShownAndEndsTheApplication) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -129,13 +130,23 @@ class TInterruptedStore : public TIniFileStore {
  public:
   using TIniFileStore::TIniFileStore;
   std::string NewFileContent;
+  std::vector<std::string> NewFilePaths;
 
  protected:
   bool BeforeReplace(const std::string& newFilePath) override {
     NewFileContent = test::ReadText(newFilePath);
+    NewFilePaths.push_back(newFilePath);
     return false;
   }
 };
+
+// Every name in the folder.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST_F(IniFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
   const std::string before = "[Config]\r\nSpeed=50\r\n";
@@ -144,7 +155,7 @@ TEST_F(IniFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(store.Write("Config", "Speed", "120"));
   EXPECT_EQ(store.NewFileContent, "[Config]\r\nSpeed=120\r\n");
   EXPECT_EQ(test::ReadText(Path), before);
-  EXPECT_FALSE(fs::exists(store.NewFilePath()));
+  EXPECT_EQ(NamesIn(Dir.Path()), std::vector<std::string>{"Lake.ini"});
   EXPECT_THROW(WriteSettings(store, TSettings{}), EQxError);
   EXPECT_EQ(test::ReadText(Path), before);
 }
@@ -155,11 +166,47 @@ TEST_F(IniFileTest, AnInterruptedFirstWriteCreatesNoFile) {
   EXPECT_FALSE(fs::exists(Path));
 }
 
-TEST_F(IniFileTest, ANewFileLeftByAKilledWriteIsReplaced) {
-  test::WriteText(Store.NewFilePath(), std::string(5000, 'x'));
-  EXPECT_TRUE(Store.Write("Config", "Speed", "9"));
-  EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=9\r\n");
-  EXPECT_FALSE(fs::exists(Store.NewFilePath()));
+// The new file is made fresh beside the settings file, under a name that
+// changes from write to write, so none can be planted there ahead.
+TEST_F(IniFileTest, EachWriteFillsAFreshFileOfItsOwnBesideTheSettingsFile) {
+  TInterruptedStore store(Path);
+  EXPECT_FALSE(store.Write("Config", "Speed", "120"));
+  EXPECT_FALSE(store.Write("Config", "Speed", "120"));
+  ASSERT_EQ(store.NewFilePaths.size(), 2u);
+  EXPECT_NE(store.NewFilePaths[0], store.NewFilePaths[1]);
+  for (const std::string& newFile : store.NewFilePaths) {
+    EXPECT_EQ(fs::path(newFile).parent_path(), Dir.Path());
+    EXPECT_EQ(fs::path(newFile).filename().string().rfind("Lake.ini.new-", 0), 0u) << newFile;
+  }
+}
+
+// What was planted at the name the writer once used (a file a killed write
+// left, a link to someone's file) is neither written through nor renamed
+// over the settings file.
+TEST_F(IniFileTest, APlantedNewFileOrLinkIsNeitherFollowedNorUsed) {
+  const std::string planted = Path + ".new";
+  const std::string victim = Dir.File("victim.txt");
+  struct TCase {
+    const char* Name;
+    bool Link;
+  };
+  for (const TCase& c : {TCase{"a file left by a killed write", false}, TCase{"a link", true}}) {
+    SCOPED_TRACE(c.Name);
+    test::WriteText(Path, "[Config]\r\nSpeed=50\r\n");
+    test::WriteText(victim, "keep");
+    fs::remove(planted);
+    if (c.Link) {
+      fs::create_symlink(victim, planted);
+    } else {
+      test::WriteText(planted, std::string(5000, 'x'));
+    }
+    EXPECT_TRUE(Store.Write("Config", "Speed", "9"));
+    EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=9\r\n");
+    EXPECT_EQ(fs::symlink_status(Path).type(), fs::file_type::regular);
+    EXPECT_EQ(test::ReadText(victim), "keep");
+    EXPECT_EQ(fs::symlink_status(planted).type(), c.Link ? fs::file_type::symlink : fs::file_type::regular);
+    EXPECT_EQ(NamesIn(Dir.Path()), (std::vector<std::string>{"Lake.ini", "Lake.ini.new", "victim.txt"}));
+  }
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {

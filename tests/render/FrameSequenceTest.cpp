@@ -133,12 +133,14 @@ TEST(FrameSequence, OptionsThatCannotGiveFramesAreRefused) {
   }
 }
 
-TEST(FrameSequence, APeriodOfZeroStopsTheSequenceBeforeItsFirstFrame) {
+// A record that cannot be rendered leaves its region still: the sequence
+// still gives frames.
+TEST(FrameSequence, APeriodOfZeroStillGivesFrames) {
   test::TRecordingMessageBox box;
   TProject project(box);
   MakeScene(project);
   project.GetWaveParam(3).Period = 0;
-  EXPECT_THROW(TFrameSequence(project, TFrameOptions{.Seed = 1}), EDivByZero);
+  EXPECT_NO_THROW(TFrameSequence(project, TFrameOptions{.Seed = 1}));
 }
 
 }  // namespace

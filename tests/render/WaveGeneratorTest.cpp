@@ -562,38 +562,94 @@ TEST_F(WaveGeneratorTest, AMaskWithoutWaterChangesNothing) {
 
 // --- Period 0 ---
 
-class PeriodZeroTest : public WaveGeneratorTest, public ::testing::WithParamInterface<int> {};
+// A record that cannot be rendered (Period 0, as the zero record a region
+// gets when the file has none for it) leaves its own region still, its
+// phase unchanged; every other region moves.
+struct TPeriodZeroCase {
+  const char* Name;
+  int StillRegion;  // 3 does not occur in the mask
+  bool Sideways;
+  int32_t Jitter;
+};
 
-// Region 3 does not occur in the mask; its record counts all the same.
-TEST_P(PeriodZeroTest, RenderFrameFailsBeforeChangingAnything) {
-  SetScene(8, 10, [](int32_t x, int32_t y) { return y < 2 ? 0 : 1 + x % 3; });
-  for (int r = 0; r < kWaveRegionCount; ++r) {
-    Wave(r).Amplitude = 3;
-    Wave(r).WaveCount = 2;
-    Wave(r).PhaseStep = 25;
-    Wave(r).Vertical = 1;
+class PeriodZeroTest : public WaveGeneratorTest, public ::testing::WithParamInterface<TPeriodZeroCase> {
+ protected:
+  // Land above, then regions 0, 1 and 2 side by side, four columns each.
+  void SetStripes() {
+    SetScene(12, 12, [](int32_t x, int32_t y) { return y < 2 ? 0 : 1 + x / 4; });
+    for (int r = 0; r < kWaveRegionCount; ++r) {
+      Wave(r).Amplitude = 3;
+      Wave(r).WaveCount = 2;
+      Wave(r).PhaseStep = 25;
+      Wave(r).Vertical = 1;
+      Wave(r).Horizontal = GetParam().Sideways ? 1 : 0;
+      Wave(r).Jitter = GetParam().Jitter;
+    }
   }
+
+  // Whether some pixel of the region differs from the picture.
+  bool RegionMoved(int region) const {
+    for (int32_t y = 2; y < 12; ++y) {
+      for (int32_t x = 4 * region; x < 4 * region + 4; ++x) {
+        if (Generator.Output().Pixel(x, y) != PicturePixel(x, y)) return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_P(PeriodZeroTest, ARecordWithPeriodZeroLeavesOnlyItsRegionStill) {
+  const TPeriodZeroCase& c = GetParam();
+  SetStripes();
+  Wave(c.StillRegion).Period = 0;
   Start();
-  Generator.RenderFrame();
-  const TBitmap before = Generator.Output();
-  const TPhases phases = Phases();
-  Wave(GetParam()).Period = 0;
-  EXPECT_THROW(Generator.RenderFrame(), EDivByZero);
-  EXPECT_TRUE(SameBitmap(Generator.Output(), before));
-  EXPECT_EQ(Phases(), phases);
+  std::array<bool, 3> moved{};
+  for (int frame = 0; frame < 8; ++frame) {
+    Generator.RenderFrame();
+    for (int r = 0; r < 3; ++r) moved[r] = moved[r] || RegionMoved(r);
+  }
+  for (int r = 0; r < kWaveRegionCount; ++r) {
+    SCOPED_TRACE(r);
+    if (r == c.StillRegion) {
+      EXPECT_EQ(Generator.Phase(r), 0);
+      EXPECT_FALSE(r < 3 && moved[r]) << "the still region moved";
+    } else {
+      EXPECT_NE(Generator.Phase(r), 0);
+      EXPECT_TRUE(r == 3 || moved[r]) << "a region with a good record stood still";
+    }
+  }
+  // Land never changes.
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 12; ++x) EXPECT_EQ(Generator.Output().Pixel(x, y), PicturePixel(x, y));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Regions, PeriodZeroTest, ::testing::Values(0, 1, 2, 3), test::CaseName);
+INSTANTIATE_TEST_SUITE_P(Regions, PeriodZeroTest,
+                         ::testing::Values(TPeriodZeroCase{"Region0", 0, false, 0}, TPeriodZeroCase{"Region1", 1, false, 0},
+                                           TPeriodZeroCase{"Region2", 2, false, 0},
+                                           TPeriodZeroCase{"RegionAbsentFromTheMask", 3, false, 0},
+                                           TPeriodZeroCase{"Region1SidewaysWithJitter", 1, true, 2},
+                                           TPeriodZeroCase{"Region2Sideways", 2, true, 0},
+                                           TPeriodZeroCase{"Region0WithJitter", 0, false, 2}),
+                         test::CaseName);
 
-TEST_F(WaveGeneratorTest, InitializeWithPeriodZeroStillLeavesThePicture) {
-  SetScene({"00", "11"});
-  Wave(1).Period = 0;
-  Generator.AssignProject(Project);
-  EXPECT_THROW(Generator.Initialize(), EDivByZero);
+// The records are read every frame: one mended to a Period other than 0
+// starts its region moving.
+TEST_F(WaveGeneratorTest, AStillRegionMovesOnceItsRecordCanBeRendered) {
+  SetScene({"00", "11", "11", "11"});
+  Wave(0).Amplitude = 1;
+  Wave(0).WaveCount = 1;
+  Wave(0).PhaseStep = 30;
+  Wave(0).Vertical = 1;
+  Wave(0).Period = 0;
+  Start();
   EXPECT_TRUE(SameBitmap(Generator.Output(), Project.Picture()));
-  EXPECT_EQ(Generator.Phase(0), 0);
-  Wave(1).Period = 360;
   Generator.RenderFrame();
+  EXPECT_EQ(Generator.Phase(0), 0);
+  EXPECT_TRUE(SameBitmap(Generator.Output(), Project.Picture()));
+  Wave(0).Period = 360;
+  Generator.RenderFrame();
+  EXPECT_NE(Generator.Phase(0), 0);
 }
 
 // --- Phase range ---

@@ -386,15 +386,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TPacingCase>& info) { return info.param.Name; });
 
 TEST_F(SaverSessionTest, AFailingFrameIsDroppedAndKeepsTheDoneFlag) {
-  TProjectFileContents scene = QuadrantScene(40, 30);
-  for (TWaveParam& wave : scene.WaveParams) wave.Period = 0;  // every frame raises
-  WriteScene(scene, 0);
+  WriteScene(QuadrantScene(40, 30), 0);
   Show();
+  Window.OnDraw = [] { throw std::runtime_error("every frame fails"); };
   EXPECT_TRUE(Frame(true));
   EXPECT_FALSE(Frame(false));
-  EXPECT_EQ(Window.Draws, 0);
   EXPECT_TRUE(Clock.Sleeps.empty());
   EXPECT_TRUE(Session->RequestClose());
+}
+
+// Records that cannot be rendered leave their water still: the frames go on.
+TEST_F(SaverSessionTest, ASceneOfStillRegionsStillShowsItsFrames) {
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  for (TWaveParam& wave : scene.WaveParams) wave.Period = 0;
+  WriteScene(scene, 0);
+  Show();
+  EXPECT_FALSE(Frame(true));
+  EXPECT_FALSE(Frame(true));
+  EXPECT_EQ(Window.Draws, 2);
+  EXPECT_EQ(Window.LastFrame, Session->Project()->Picture());
 }
 
 TEST_F(SaverSessionTest, AFailingDrawIsDroppedAndTheNextFrameRuns) {

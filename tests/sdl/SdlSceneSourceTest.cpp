@@ -5,6 +5,7 @@
 #include "SdlSceneSource.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,27 @@ TEST_F(SdlSceneSourceTest, FilesWithoutASceneAreRefusedByName) {
       const std::string message = error.what();
       EXPECT_NE(message.find(words), std::string::npos) << message;
       EXPECT_NE(message.find(scene.empty() ? plain : scene), std::string::npos) << message;
+    }
+  }
+}
+
+// Reading a FIFO would wait for a writer for ever, a device may never end:
+// each is refused at once, by name.
+TEST_F(SdlSceneSourceTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = Files_.File("scene.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = Files_.File("scene.dir");
+  fs::create_directory(directory);
+  const std::string linkToFifo = Files_.File("link-to-fifo");
+  fs::create_symlink(fifo, linkToFifo);
+  for (const std::string& scene : {fifo, directory, linkToFifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(scene);
+    try {
+      ResolveScene("/unused", scene);
+      ADD_FAILURE() << "accepted";
+    } catch (const EQxError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(scene + " is not a regular file"), std::string::npos) << message;
     }
   }
 }

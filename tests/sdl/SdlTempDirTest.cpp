@@ -164,14 +164,14 @@ TEST(SdlTempDirTest, AnUnusableParentIsAClearError) {
 TEST(SdlTempDirTest, ATerminationSignalRemovesTheDirectoryAndEndsTheProcess) {
   test::TTempDir parent;
   const TScopedTmpdir tmpdir(parent.Path().string());
-  for (int signalNumber : {SIGTERM, SIGINT}) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      InstallTerminationHandlers();
       TSdlTempDir dir;
       WriteFile(dir.Directory() + std::string(kProjectTempFileName), "project");
-      InstallTerminationHandlers();
       raise(signalNumber);
       _exit(0);  // not reached
     }

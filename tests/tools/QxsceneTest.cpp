@@ -177,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                    kZeroWeather,
                    json::array()},
         TRoundTrip{"MissingFieldsTakeTheTypicalValues",
-                   {{"Waves", {{{"Amplitude", 2}, {"Horizontal", true}}}},
+                   {{"Waves", {{{"Amplitude", 2}, {"Horizontal", true}}, json::object()}},
                     {"Weather", {{"Kind", 1}}},
                     {"Sounds", {{{"FileName", "wind.wav"}}}}},
-                   {TypicalWaveWith({{"Amplitude", 2}, {"Horizontal", true}}), kZeroWave, kZeroWave,
+                   {TypicalWaveWith({{"Amplitude", 2}, {"Horizontal", true}}), kTypicalWave, kZeroWave,
                     kZeroWave},
                    {{"Kind", 1}, {"Count", 300}, {"SpeedIndex", 10}, {"Angle", 90}, {"DropLength", 10}},
                    {Sound("wind.wav", "Loop", 0, 0)}},
@@ -196,11 +196,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Sound("7.wav", "Loop", 0, 0), Sound(std::string(255, 'x'), "FixedInterval", 1, 2)}}),
     [](const ::testing::TestParamInfo<TRoundTrip>& info) { return std::string(info.param.Name); });
 
-TEST_F(Qxscene, FewerThanFourRecordsAreWrittenWithAWarning) {
-  test::WriteText(Dir.File("two.json"), SmallDescription({{"Waves", {kTypicalWave, kTypicalWave}}}).dump());
-  const TToolRun run = Run({"build", "two.json", "-o", "two.qxp"});
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_TRUE(Contains(run.Err, "warning: only 2 wave records")) << run.Err;
+// The small mask has water in regions 1 and 2: each needs its record, or
+// --still-regions to let it stay still.
+TEST_F(Qxscene, EveryRegionWithWaterNeedsARecordUnlessItMayStayStill) {
+  struct TCase {
+    const char* Name;
+    size_t Records;
+    bool StillRegions;
+    int ExitCode;
+    const char* Expected;  // in stderr; nullptr: nothing there
+  };
+  const TCase cases[] = {
+      {"ARecordForEachRegion", 2, false, 0, nullptr},
+      {"RecordsForAbsentRegionsNeedNone", 3, false, 0, nullptr},
+      {"ARegionWithoutItsRecord", 1, false, 1,
+       "Mask mask.png: region 2 (colour FF00FF) has water but no wave record. Waves holds 1 of the 2 records it "
+       "needs: add one at its end"},
+      {"StillRegionsAllowed", 1, true, 0,
+       "warning: Mask mask.png: region 2 (colour FF00FF) has water but no wave record; it stays still"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Dir.File("scene.qxp"));
+    test::WriteText(Dir.File("scene.json"),
+                    SmallDescription({{"Waves", std::vector<json>(c.Records, kTypicalWave)}}).dump());
+    std::vector<std::string> arguments = {"build", "scene.json", "-o", "scene.qxp"};
+    if (c.StillRegions) arguments.push_back("--still-regions");
+    const TToolRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+    if (c.Expected) {
+      EXPECT_TRUE(Contains(run.Err, c.Expected)) << run.Err;
+    } else {
+      EXPECT_EQ(run.Err, "");
+    }
+    EXPECT_EQ(std::filesystem::exists(Dir.File("scene.qxp")), c.ExitCode == 0);
+  }
+}
+
+// The record the error shows, pasted where it says, builds.
+TEST_F(Qxscene, TheRecordAMissingRegionIsShownBuildsWhenAdded) {
+  const json description = SmallDescription({{"Waves", {Wave(3, 180, true)}}});
+  test::WriteText(Dir.File("one.json"), description.dump());
+  const TToolRun run = Run({"build", "one.json", "-o", "one.qxp"});
+  ASSERT_EQ(run.ExitCode, 1);
+  const size_t start = run.Err.find("\n  {");
+  const size_t end = run.Err.find("}\n", start);
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << run.Err;
+  json mended = description;
+  mended["Waves"].push_back(json::parse(run.Err.substr(start + 3, end + 1 - start - 3)));
+  Build(mended, "mended.qxp");
+  EXPECT_EQ(InfoJson("mended.qxp")["Waves"], json({Wave(3, 180, true), kTypicalWave, kZeroWave, kZeroWave}));
 }
 
 TEST_F(Qxscene, MaskWithoutWaterIsAllowedWithAWarning) {

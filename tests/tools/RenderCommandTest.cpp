@@ -4,6 +4,7 @@
 
 #include "QxsceneRunner.h"
 #include "common/TestSupport.h"
+#include "config/uSettingsOptions.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "scene/uByteWriter.h"
@@ -140,12 +141,50 @@ TEST_F(QxsceneRender, PackedProgramRendersLikeItsProjectFile) {
   EXPECT_TRUE(fromProject == fromProgram);
 }
 
-TEST_F(QxsceneRender, RecordsWithPeriodZeroFailCleanly) {
-  Build(test::SmallDescription({{"Waves", {json::object(), json::object()}}}), "two.qxp");
-  const TToolRun run = Run({"render", "two.qxp", "--frames", "2", "--out", "f.png"});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(Contains(run.Err, "two.qxp: a wave record has Period 0")) << run.Err;
-  EXPECT_FALSE(std::filesystem::exists(Dir.File("f.png")));
+// A region built without its record (--still-regions) stays still while
+// the one with a record moves.
+TEST_F(QxsceneRender, ARegionWithoutARecordStaysStill) {
+  test::WriteText(Dir.File("one.json"), test::SmallDescription({{"Waves", {json::object()}}}).dump());
+  ASSERT_EQ(Run({"build", "one.json", "-o", "one.qxp", "--still-regions"}).ExitCode, 0);
+  const TBitmap picture = LoadedPicture("one.qxp");
+  const TBitmap mask = test::SmallMask();
+  bool regionOneMoved = false;
+  for (const char* frames : {"2", "5", "9"}) {
+    SCOPED_TRACE(frames);
+    const TBitmap frame = Rendered({"one.qxp", "--frames", frames, "--seed", "3"}, "f.png");
+    ASSERT_EQ(frame.Width(), picture.Width());
+    for (int32_t y = 0; y < frame.Height(); ++y) {
+      for (int32_t x = 0; x < frame.Width(); ++x) {
+        if (mask.Pixel(x, y) == MaskColors[1]) {
+          ASSERT_EQ(frame.Pixel(x, y), picture.Pixel(x, y)) << "region 2 moved at " << x << ", " << y;
+        }
+        if (mask.Pixel(x, y) == MaskColors[0] && frame.Pixel(x, y) != picture.Pixel(x, y)) regionOneMoved = true;
+      }
+    }
+  }
+  EXPECT_TRUE(regionOneMoved);
+}
+
+// The speed the saver refuses is refused here in the same words; its
+// range's ends render.
+TEST_F(QxsceneRender, SpeedKeepsToTheSaversRangeAndMessage) {
+  for (const char* speed : {"9", "501", "9999", "-100", "fast"}) {
+    SCOPED_TRACE(speed);
+    std::string saverMessage;
+    try {
+      ParseSettingsOptions({"--speed", speed});
+    } catch (const ESettingsOptionError& error) {
+      saverMessage = error.what();
+    }
+    ASSERT_FALSE(saverMessage.empty());
+    const TToolRun run = Run({"render", "scene.qxp", "--frames", "1", "--out", "f.png", "--speed", speed});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(Contains(run.Err, "qxscene render: " + saverMessage + "\n")) << run.Err;
+  }
+  for (const char* speed : {"10", "500"}) {
+    SCOPED_TRACE(speed);
+    EXPECT_EQ(Run({"render", "scene.qxp", "--frames", "2", "--out", "f.png", "--speed", speed}).ExitCode, 0);
+  }
 }
 
 TEST_F(QxsceneRender, CommandLineMistakesAreNamed) {

@@ -13,7 +13,7 @@ namespace qx::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qxscene build DESCRIPTION.json -o OUT.qxp\n"
+    "usage: qxscene build DESCRIPTION.json -o OUT.qxp [--still-regions]\n"
     "\n"
     "Builds a project file from a JSON scene description: title, description,\n"
     "picture (JPEG or PNG), mask (PNG; the colours 0000FF, FF00FF, FF0000 and\n"
@@ -25,14 +25,19 @@ constexpr const char* kUsage =
     "as baseline JPEG at JpegQuality (default 90). The written file is loaded\n"
     "back with the engine's loader before the command succeeds.\n"
     "\n"
-    "  -o, --out FILE   the project file to write\n";
+    "A water region of the mask needs its wave record (region 1 the first of\n"
+    "Waves, and so on); one without is an error that names it.\n"
+    "\n"
+    "  -o, --out FILE     the project file to write\n"
+    "  --still-regions    let regions of the mask without a record stay still\n";
 
 int Run(TArguments& arguments) {
   const auto out = arguments.TakeValue("--out", "-o");
+  const bool stillRegions = arguments.TakeFlag("--still-regions");
   const auto positionals = ExpectPositionals(arguments, 1, "one DESCRIPTION.json");
   if (!out) throw EUsageError("the output file is missing (-o OUT.qxp)");
   const TSceneDescription description = ReadSceneDescription(positionals[0]);
-  const TBuiltScene built = BuildScene(description);
+  const TBuiltScene built = BuildScene(description, stillRegions);
   for (const std::string& warning : built.Warnings) std::fprintf(stderr, "qxscene build: warning: %s\n", warning.c_str());
 
   const TBytes bytes = SerializeProject(built.Contents);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/uErrors.h"
+#include "config/uSettingsOptions.h"
 #include "render/uFrameSequence.h"
 #include "uCommands.h"
 #include "uImageIO.h"
@@ -30,7 +31,7 @@ constexpr const char* kUsage =
     "                  saver places it, black around it\n"
     "  --stretch       with --size: fit the picture to the screen first\n"
     "  --proportional  with --stretch: keep the picture's aspect ratio\n"
-    "  --speed P       animation speed in percent (default 100)\n"
+    "  --speed P       animation speed in percent, 10 to 500 (default 100)\n"
     "  --seed S        a fixed seed for the jitter and the weather, so that\n"
     "                  every run renders the same frames\n";
 
@@ -47,6 +48,15 @@ struct TRenderOptions {
   std::optional<uint32_t> Seed;
 };
 
+// The saver's own range and message: a speed it refuses renders nowhere.
+int32_t SpeedValue(const std::string& text) {
+  try {
+    return IntegerSettingOptionValue("Speed", text);
+  } catch (const ESettingsOptionError& error) {
+    throw EUsageError(error.what());
+  }
+}
+
 TRenderOptions ReadOptions(TArguments& arguments) {
   TRenderOptions options;
   const auto frames = arguments.TakeValue("--frames");
@@ -56,7 +66,7 @@ TRenderOptions ReadOptions(TArguments& arguments) {
   if (const auto size = arguments.TakeValue("--size")) options.Screen = ParseSize(*size, "--size");
   options.Stretch = arguments.TakeFlag("--stretch");
   options.Proportional = arguments.TakeFlag("--proportional");
-  if (const auto speed = arguments.TakeValue("--speed")) options.Speed = ParseInt32(*speed, "--speed", 1, 10000);
+  if (const auto speed = arguments.TakeValue("--speed")) options.Speed = SpeedValue(*speed);
   if (const auto seed = arguments.TakeValue("--seed")) {
     options.Seed = static_cast<uint32_t>(ParseInt32(*seed, "--seed", 0, INT32_MAX));
   }
@@ -81,10 +91,6 @@ template <class TStep>
 void Guarded(const std::string& file, TStep step) {
   try {
     step();
-  } catch (const EDivByZero&) {
-    throw EQxError(file +
-                   ": a wave record has Period 0, so no frame can be rendered (a project file with fewer than four "
-                   "wave records leaves the others at zero)");
   } catch (const EQxError& error) {
     throw EQxError(file + ": cannot render: " + error.what());
   }

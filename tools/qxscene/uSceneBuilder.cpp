@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "common/uErrors.h"
 #include "scene/uJpegImage.h"
 #include "scene/uRegionMask.h"
+#include "uDemoScene.h"
 #include "uImageIO.h"
+#include "uRecordJson.h"
 #include "uThumbnail.h"
 
 namespace qx::tool {
@@ -58,27 +61,60 @@ TBitmap ReadMask(const TSceneDescription& description, const TBitmap& picture) {
   return mask;
 }
 
-void WarnAboutRegions(const TBitmap& mask, const TSceneDescription& description, std::vector<std::string>& warnings) {
+std::string ColourName(size_t region) {
+  char name[8];
+  std::snprintf(name, sizeof name, "%06X", static_cast<unsigned>(MaskColors[region] & 0xFFFFFF));
+  return name;
+}
+
+// "region 2 (colour FF00FF)", "region 3 (colour FF0000) and region 4 (colour FFFF00)".
+std::string RegionsText(const std::vector<size_t>& regions) {
+  std::string text;
+  for (size_t i = 0; i < regions.size(); ++i) {
+    if (i > 0) text += i + 1 == regions.size() ? " and " : ", ";
+    text += "region " + std::to_string(regions[i] + 1) + " (colour " + ColourName(regions[i]) + ")";
+  }
+  return text;
+}
+
+// A region with water but no record gets a zero record from the engine,
+// whose Period of 0 leaves that water still: a mistake unless asked for.
+void CheckRegionRecords(const TBitmap& mask, const TSceneDescription& description, bool stillRegions,
+                        std::vector<std::string>& warnings) {
   std::array<int64_t, 5> counts{};
   for (size_t i = 0; i < mask.PixelCount(); ++i) ++counts[static_cast<size_t>(ColorToCode(mask.Data()[i]))];
   if (counts[1] + counts[2] + counts[3] + counts[4] == 0) {
     warnings.push_back("Mask " + description.Mask.string() +
                        " has no water (no pixel of the four region colours); the scene will not move");
   }
-  if (description.Waves.size() < kWaveRegionCount) {
-    warnings.push_back("only " + std::to_string(description.Waves.size()) +
-                       " wave records; the engine gives the other regions zero records, whose Period 0 stops "
-                       "the animation of the whole scene");
+  std::vector<size_t> withoutRecord;
+  for (size_t region = description.Waves.size(); region < kWaveRegionCount; ++region) {
+    if (counts[region + 1] > 0) withoutRecord.push_back(region);
   }
+  if (withoutRecord.empty()) return;
+  const bool one = withoutRecord.size() == 1;
+  const std::string what = "Mask " + description.Mask.string() + ": " + RegionsText(withoutRecord) +
+                           (one ? " has water but no wave record" : " have water but no wave records");
+  if (stillRegions) {
+    warnings.push_back(what + "; " + (one ? "it stays" : "they stay") + " still (--still-regions)");
+    return;
+  }
+  const size_t needed = withoutRecord.back() + 1;
+  const size_t missing = needed - description.Waves.size();
+  throw EQxError(what + ". Waves holds " + std::to_string(description.Waves.size()) + " of the " +
+                 std::to_string(needed) + " records " + (one ? "it needs" : "they need") + ": add " +
+                 (missing == 1 ? "one" : std::to_string(missing)) + " at its end, such as the typical record\n  " +
+                 WaveToJson(TypicalWaveParam()).dump() + "\nor build with --still-regions to leave " +
+                 (one ? "that region" : "those regions") + " still");
 }
 
 }  // namespace
 
-TBuiltScene BuildScene(const TSceneDescription& description) {
+TBuiltScene BuildScene(const TSceneDescription& description, bool stillRegions) {
   TBuiltScene built;
   TPicture picture = ReadPicture(description);
   const TBitmap mask = ReadMask(description, picture.Pixels);
-  WarnAboutRegions(mask, description, built.Warnings);
+  CheckRegionRecords(mask, description, stillRegions, built.Warnings);
   TProjectFileContents& contents = built.Contents;
   contents.Title = description.Title;
   contents.Description = description.Description;

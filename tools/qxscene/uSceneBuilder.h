@@ -17,8 +17,10 @@ struct TBuiltScene {
   std::vector<std::string> Warnings;   // things that load but may not be meant
 };
 
-// Raises EQxError naming the file and the value at fault.
-TBuiltScene BuildScene(const TSceneDescription& description);
+// Raises EQxError naming the file and the value at fault, and naming each
+// region of the mask that has water but no wave record (with the record to
+// add), unless stillRegions lets those regions stay still (a warning then).
+TBuiltScene BuildScene(const TSceneDescription& description, bool stillRegions = false);
 
 
 }  // namespace qx::tool
