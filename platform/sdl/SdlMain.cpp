@@ -85,24 +85,6 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
   }
 }
 
-// With --seed, a fixed seed source while the run lasts.
-class TSeedScope {
- public:
-  explicit TSeedScope(std::optional<uint32_t> seed) {
-    if (!seed) return;
-    Source_.emplace(*seed);
-    SetSeedSource(&*Source_);
-  }
-  ~TSeedScope() {
-    if (Source_) SetSeedSource(nullptr);
-  }
-  TSeedScope(const TSeedScope&) = delete;
-  TSeedScope& operator=(const TSeedScope&) = delete;
-
- private:
-  std::optional<TFixedSeedSource> Source_;
-};
-
 // SDL_Quit when leaving, after everything made over SDL is gone.
 struct TSdlSubsystems {
   TSdlSubsystems(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display) {

@@ -5,6 +5,7 @@
 // reproducible render install a fixed one.
 
 #include <cstdint>
+#include <optional>
 
 namespace qx {
 
@@ -54,5 +55,24 @@ void Randomize();
 // Installs the seed source that Randomize uses; nullptr restores the clock.
 // The source must outlive its installation.
 void SetSeedSource(ISeedSource* source);
+
+// Installs a fixed seed source while it lives when given a seed (a
+// reproducible run); without one the clock's stays.
+class TSeedScope {
+ public:
+  explicit TSeedScope(std::optional<uint32_t> seed) {
+    if (!seed) return;
+    Source_.emplace(*seed);
+    SetSeedSource(&*Source_);
+  }
+  ~TSeedScope() {
+    if (Source_) SetSeedSource(nullptr);
+  }
+  TSeedScope(const TSeedScope&) = delete;
+  TSeedScope& operator=(const TSeedScope&) = delete;
+
+ private:
+  std::optional<TFixedSeedSource> Source_;
+};
 
 }  // namespace qx

@@ -10,25 +10,6 @@ namespace qx {
 
 namespace {
 
-// Installs the options' seed source while it lives (none: the clock's).
-class TSeedScope {
- public:
-  explicit TSeedScope(std::optional<uint32_t> seed) {
-    if (seed) {
-      Source_.emplace(*seed);
-      SetSeedSource(&*Source_);
-    }
-  }
-  ~TSeedScope() {
-    if (Source_) SetSeedSource(nullptr);
-  }
-  TSeedScope(const TSeedScope&) = delete;
-  TSeedScope& operator=(const TSeedScope&) = delete;
-
- private:
-  std::optional<TFixedSeedSource> Source_;
-};
-
 void CheckOptions(const TFrameOptions& options) {
   if (options.ScreenWidth.has_value() != options.ScreenHeight.has_value()) {
     throw EQxError("A screen needs both a width and a height");
