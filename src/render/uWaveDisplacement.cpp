@@ -448,7 +448,11 @@ void TDisplacementPlan::Render(const TDisplacementFrame& frame) const {
   const int32_t height = Map_->Height();
   for (int32_t d = 0; d < height; ++d) {
     const size_t end = RowStart_[static_cast<size_t>(d) + 1];
-    for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) RenderRun(d, Runs_[i], frame);
+    for (size_t i = RowStart_[static_cast<size_t>(d)]; i < end; ++i) {
+      const TRun& run = Runs_[i];
+      const uint8_t* rowsToWrite = frame.RowsToWrite[static_cast<size_t>(run.Region)];
+      if (rowsToWrite == nullptr || rowsToWrite[d] != 0) RenderRun(d, run, frame);
+    }
   }
   if (HasSse2()) FinishStreamedPixels();
 }

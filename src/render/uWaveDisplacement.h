@@ -63,6 +63,9 @@ struct TDisplacementFrame {
   std::array<const int32_t*, kWaveRegionCount> VerticalShifts{};
   const TPixel* const* PictureRows = nullptr;
   TPixel* const* OutputRows = nullptr;
+  // Per region, 1 for each row whose pixels are to be written; the other
+  // rows are left as they are. Null: every row.
+  std::array<const uint8_t*, kWaveRegionCount> RowsToWrite{};
 };
 
 class TDisplacementPlan {

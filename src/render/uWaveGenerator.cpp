@@ -155,6 +155,7 @@ void TWaveGenerator::Initialize() {
   }
   WeatherUndo_.Forget();
   Output_.Draw(picture, 0, 0);
+  StaleRows_.ForgetFrame();
 }
 
 void TWaveGenerator::RenderInto(TBitmap memory) {
@@ -170,6 +171,7 @@ void TWaveGenerator::RenderInto(TBitmap memory) {
     Output_ = std::move(memory);
   }
   Output_.Draw(Project_->Picture(), 0, 0);
+  StaleRows_.ForgetFrame();
   TakeOutputRows();
 }
 
@@ -222,12 +224,10 @@ void TWaveGenerator::BuildRegionMap() {
   RegionMap_.Build(Project_->Mask());
   RegionTop_.fill(kAbsentTop);
   RegionBottom_.fill(kAbsentBottom);
-  WaterRows_.assign(static_cast<size_t>(Height_), 0);
   RowMarks_.assign(static_cast<size_t>(Height_), 0);
   ChangedRows_.clear();
   for (int32_t y = 0; y < Height_; ++y) {
     const uint32_t regions = RegionMap_.RegionsInRow(y);
-    WaterRows_[static_cast<size_t>(y)] = regions != 0 ? 1 : 0;
     for (size_t region = 0; region < kWaveRegionCount; ++region) {
       if ((regions & (1u << region)) == 0) continue;
       RegionTop_[region] = std::min(RegionTop_[region], y);
@@ -260,6 +260,12 @@ void TWaveGenerator::PrepareDisplacement() {
   }
   ZeroShifts_.assign(paddedRows, 0);
   Plan_.Build(RegionMap_, ColumnOffsets_, bounds);
+  std::array<int32_t, kWaveRegionCount> maxOffsets{};
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    const std::vector<int32_t>& offsets = ColumnOffsets_[r];
+    maxOffsets[r] = offsets.empty() ? 0 : *std::max_element(offsets.begin(), offsets.end());
+  }
+  StaleRows_.Reset(RegionMap_, maxOffsets);
 }
 
 void TWaveGenerator::SetWeather(bool on) {
@@ -298,12 +304,17 @@ void TWaveGenerator::RenderFrame() {
   CheckReady();
   const TWaveSet waves = CurrentWaves();
   ComputeShifts(waves);
-  std::copy(WaterRows_.begin(), WaterRows_.end(), RowMarks_.begin());
+  const bool byPlan = DisplacementPlanFits(waves);
+  FindStaleRows(waves, byPlan);
+  const std::vector<uint8_t>& staleRows = StaleRows_.Rows();
+  std::copy(staleRows.begin(), staleRows.end(), RowMarks_.begin());
   TakeOffWeather();
-  if (DisplacementPlanFits(waves)) {
+  if (byPlan) {
     DisplaceByPlan(waves);
   } else {
-    for (int32_t y = 0; y < Height_; ++y) DisplaceRow(y, waves);
+    for (int32_t y = 0; y < Height_; ++y) {
+      if (StaleRows_.WriterNeeded(y)) DisplaceRow(y, waves);
+    }
   }
   AdvancePhases(waves);
   if (WeatherOn_) ComposeWeather();
@@ -393,10 +404,26 @@ bool TWaveGenerator::DisplacementPlanFits(const TWaveSet& waves) const {
   return true;
 }
 
+// The shifts as this frame uses them decide which rows are written again.
+// The plan and the row-by-row path give the same pixels, but a frame from
+// the other path is not trusted to be the one that this path would leave.
+void TWaveGenerator::FindStaleRows(const TWaveSet& waves, bool byPlan) {
+  if (byPlan != LastFrameByPlan_) StaleRows_.ForgetFrame();
+  LastFrameByPlan_ = byPlan;
+  TStaleRows::TShifts vertical{};
+  TStaleRows::TShifts horizontal{};
+  for (size_t r = 0; r < kWaveRegionCount; ++r) {
+    vertical[r] = waves[r].Vertical != 0 ? VerticalShifts_[r].data() : ZeroShifts_.data();
+    horizontal[r] = waves[r].Horizontal != 0 ? HorizontalShifts_[r].data() : ZeroShifts_.data();
+  }
+  StaleRows_.Take(vertical, horizontal);
+}
+
 void TWaveGenerator::DisplaceByPlan(const TWaveSet& waves) {
   TDisplacementFrame frame;
   for (size_t r = 0; r < kWaveRegionCount; ++r) {
     frame.VerticalShifts[r] = waves[r].Vertical != 0 ? VerticalShifts_[r].data() : ZeroShifts_.data();
+    frame.RowsToWrite[r] = StaleRows_.RegionRows(r);
   }
   frame.PictureRows = PictureRows_.data();
   frame.OutputRows = OutputRows_.data();

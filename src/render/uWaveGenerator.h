@@ -7,7 +7,8 @@
 // shifted place in the picture, never across into land or another region.
 //
 // The frame is rendered in place: it holds the last frame, land and water,
-// and each step rewrites only the water and the weather. Snow and rain are
+// and each step rewrites only the water rows whose shifts changed, and the
+// weather. Snow and rain are
 // drawn onto the frame itself; what they covered is saved and put back
 // before the next step, so the water is never copied to a second frame.
 // The frame's memory may be the owner's (a window's pixels, see
@@ -21,6 +22,7 @@
 #include "common/uRowBands.h"
 #include "common/uSceneBitmap.h"
 #include "render/uPixelUndo.h"
+#include "render/uStaleRows.h"
 #include "render/uWaveDisplacement.h"
 #include "scene/uSceneRecords.h"
 
@@ -81,8 +83,9 @@ class TWaveGenerator {
   // reference across RenderInto or Initialize.
   TBitmap& OutputBitmap() { return Output_; }
 
-  // The rows the last RenderFrame changed, top to bottom: the rows that
-  // hold water and those the weather drew on in this frame or the last.
+  // The rows the last RenderFrame changed, top to bottom: the water rows
+  // that moved (every water row in the first frame into new memory) and
+  // the rows the weather drew on in this frame or the last.
   const std::vector<TRowBand>& ChangedRows() const { return ChangedRows_; }
 
   // State, for the owner's tools and for tests. A region index outside 0..3,
@@ -137,6 +140,7 @@ class TWaveGenerator {
   void ComputeShifts(const TWaveSet& waves);
   void PreparePerspective(const TWaveParam& wave, size_t region, TWaveRamp& ramp) const;
   bool DisplacementPlanFits(const TWaveSet& waves) const;
+  void FindStaleRows(const TWaveSet& waves, bool byPlan);
   void DisplaceByPlan(const TWaveSet& waves);
   void DisplaceRow(int32_t y, const TWaveSet& waves);
   void AdvancePhases(const TWaveSet& waves);
@@ -171,9 +175,10 @@ class TWaveGenerator {
   std::vector<int32_t> ZeroShifts_;
   TDisplacementPlan Plan_;
 
-  // Rows that hold water (set once per set-up), and the rows the last frame
-  // changed.
-  std::vector<uint8_t> WaterRows_;
+  // The rows a step must write again; whether the frame in memory was
+  // rendered by the plan; and the rows the last frame changed.
+  TStaleRows StaleRows_;
+  bool LastFrameByPlan_ = false;
   std::vector<uint8_t> RowMarks_;
   std::vector<TRowBand> ChangedRows_;
 

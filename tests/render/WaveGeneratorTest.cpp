@@ -1137,7 +1137,7 @@ TEST_P(InPlaceTest, FramesInBorrowedMemoryEqualThoseInItsOwn) {
 }
 
 // Between one frame and the next only rows the generator names differ;
-// it names every water row, and the land rows only where weather was.
+// it names land rows only where weather was.
 TEST_P(InPlaceTest, OnlyTheChangedRowsDiffer) {
   SetUpScene();
   Start();
@@ -1154,9 +1154,6 @@ TEST_P(InPlaceTest, OnlyTheChangedRowsDiffer) {
     }
     for (int32_t y = 0; y < 36; ++y) {
       const bool water = (y >= 12 && y < 20) || y >= 24;
-      if (water) {
-        EXPECT_TRUE(named[static_cast<size_t>(y)]) << "water row " << y;
-      }
       if (!water && named[static_cast<size_t>(y)]) ++landRowsNamed;
       const bool differs = !std::equal(current.Row(y), current.Row(y) + 48, previous.Row(y));
       if (differs) {
@@ -1178,6 +1175,77 @@ TEST_F(WaveGeneratorTest, WithoutWeatherTheChangedRowsAreTheWaterRows) {
   Generator.RenderFrame();
   EXPECT_EQ(Generator.ChangedRows(), (std::vector<TRowBand>{{1, 2}, {4, 5}}));
 }
+
+// A region whose shifts stay (a phase step of 0) is rendered once into new
+// memory and then left alone: its rows are neither written nor named,
+// while the moving region's rows are.
+TEST_F(WaveGeneratorTest, RowsWhoseShiftsStayAreNeitherWrittenNorNamed) {
+  SetScene(12, 20, [](int32_t, int32_t y) { return y < 4 ? 0 : y < 10 ? 1 : y < 12 ? 0 : 2; });
+  for (int r = 0; r < 2; ++r) {
+    Wave(r).Amplitude = 3;
+    Wave(r).WaveCount = 2;
+    Wave(r).Vertical = 1;
+  }
+  Wave(0).PhaseStep = 0;
+  Wave(1).PhaseStep = 40;
+  Start();
+  Generator.RenderFrame();
+  EXPECT_EQ(Generator.ChangedRows(), (std::vector<TRowBand>{{4, 10}, {12, 20}}));
+  constexpr TPixel kMarker = 0x12345678;
+  Generator.OutputBitmap().SetPixel(5, 6, kMarker);
+  for (int frame = 0; frame < 6; ++frame) {
+    Generator.RenderFrame();
+    for (const TRowBand& band : Generator.ChangedRows()) {
+      EXPECT_GE(band.Top, 12) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(Generator.OutputBitmap().Pixel(5, 6), kMarker);
+}
+
+// What the owner may change between frames: rows left alone because
+// their shifts stayed still equal the plain rendering of every frame.
+enum class TChangeBetweenFrames { VerticalOff, HorizontalOn, PhaseSetBack, Speed, LargerWave };
+
+class ChangeBetweenFramesTest : public WaveGeneratorTest,
+                                public ::testing::WithParamInterface<TChangeBetweenFrames> {};
+
+TEST_P(ChangeBetweenFramesTest, FramesMatchThePlainRendering) {
+  SetScene(40, 36, [](int32_t x, int32_t y) { return y < 6 ? 0 : y < 20 ? 1 + (x >= 30) : 3; });
+  for (int r = 0; r < 3; ++r) {
+    Wave(r) = {4, 3, 20, 1, 0, 1, 1, 0, 360, r == 2 ? 3 : 0, 0};
+  }
+  Start();
+  for (int frame = 0; frame < 8; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    if (frame == 4) {
+      switch (GetParam()) {
+        case TChangeBetweenFrames::VerticalOff: Wave(0).Vertical = 0; break;
+        case TChangeBetweenFrames::HorizontalOn: Wave(1).Horizontal = 1; break;
+        case TChangeBetweenFrames::PhaseSetBack: Generator.SetPhase(0, 0); break;
+        case TChangeBetweenFrames::Speed: Project.SetSpeed(35); break;
+        case TChangeBetweenFrames::LargerWave: Wave(0).Amplitude = 40; break;
+      }
+    }
+    RenderAndCompare();
+  }
+}
+
+std::string ChangeName(const ::testing::TestParamInfo<TChangeBetweenFrames>& info) {
+  switch (info.param) {
+    case TChangeBetweenFrames::VerticalOff: return "VerticalOff";
+    case TChangeBetweenFrames::HorizontalOn: return "HorizontalOn";
+    case TChangeBetweenFrames::PhaseSetBack: return "PhaseSetBack";
+    case TChangeBetweenFrames::Speed: return "Speed";
+    case TChangeBetweenFrames::LargerWave: return "LargerWave";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeBetweenFramesTest,
+                         ::testing::Values(TChangeBetweenFrames::VerticalOff, TChangeBetweenFrames::HorizontalOn,
+                                           TChangeBetweenFrames::PhaseSetBack, TChangeBetweenFrames::Speed,
+                                           TChangeBetweenFrames::LargerWave),
+                         ChangeName);
 
 TEST_F(WaveGeneratorTest, RenderIntoRefusesAnotherSizeAndKeepsItsFrame) {
   SetScene({"000", "111"});

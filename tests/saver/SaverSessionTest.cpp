@@ -561,8 +561,9 @@ class SaverLending : public SaverSessionTest, public ::testing::WithParamInterfa
 };
 
 // Rendered into the window's pixels or not, the frames are the same; the
-// first goes to the screen whole, the later ones only with their water
-// rows (the lower half of the picture).
+// first goes to the screen whole, the later ones only with water rows that
+// moved (in the lower half of the picture), and a frame's rows not named
+// are those of the frame before.
 TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
   const std::vector<TBitmap> copied = DrawnFrames(false, 4);
   Changes.clear();
@@ -574,8 +575,19 @@ TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
     EXPECT_EQ(lent[frame], copied[frame]);
     EXPECT_EQ(Changes[frame].InPlace, GetParam().Lent);
     EXPECT_EQ(Changes[frame].Whole, frame == 0);
-    if (frame > 0) {
-      EXPECT_EQ(Changes[frame].Rows, (std::vector<TRowBand>{{height / 2, height}}));
+    if (frame == 0) continue;
+    ASSERT_FALSE(Changes[frame].Rows.empty());
+    std::vector<bool> named(static_cast<size_t>(height), false);
+    for (const TRowBand& band : Changes[frame].Rows) {
+      EXPECT_GE(band.Top, height / 2);
+      EXPECT_LE(band.Bottom, height);
+      for (int32_t y = band.Top; y < band.Bottom; ++y) named[static_cast<size_t>(y)] = true;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+      if (named[static_cast<size_t>(y)]) continue;
+      for (int32_t x = 0; x < lent[frame].Width(); ++x) {
+        ASSERT_EQ(lent[frame].Pixel(x, y), lent[frame - 1].Pixel(x, y)) << x << ", " << y;
+      }
     }
   }
 }
