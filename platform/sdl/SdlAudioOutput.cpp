@@ -60,7 +60,9 @@ bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   SDL_AudioSpec obtained{};
   Device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (Device_ == 0) {
-    Source_ = nullptr;
+    // Without a device the subsystem would only keep its thread that
+    // watches for new devices, waking all the time.
+    Close();
     return false;
   }
   SDL_PauseAudioDevice(Device_, 0);

@@ -49,7 +49,9 @@ void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
   Frames_.FramePresented(MonotonicSeconds(), ProcessCpuSeconds(), width, height);
   const std::optional<double> fps = Frames_.LastSecondFps();
   const std::optional<double> load = Frames_.LastSecondLoad();
-  if (!fps || !load) return;
+  if (!fps || !load || (*fps == OverlayFps_ && *load == OverlayLoad_)) return;
+  OverlayFps_ = *fps;
+  OverlayLoad_ = *load;
   char text[64];
   std::snprintf(text, sizeof text, "%.1f FPS %.0f%% CPU", *fps, *load);
   OverlayText_ = text;

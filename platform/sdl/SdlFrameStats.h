@@ -49,6 +49,9 @@ class TSdlFrameStats {
   std::optional<int> ServerPid_;
   std::optional<double> ServerCpuAtFirstFrame_;
   std::string OverlayText_;
+  // The figures of the text, which change about once a second.
+  double OverlayFps_ = -1;
+  double OverlayLoad_ = -1;
 };
 
 }  // namespace qx::sdl

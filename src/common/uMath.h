@@ -11,12 +11,18 @@ namespace qx {
 // Nearest integer, halves to the even neighbour (the default IEEE rounding
 // mode, which nothing in the program changes). Values beyond the range of
 // the result saturate instead of being undefined; NaN gives 0.
+//
+// llrint rounds in that mode and converts in one step. Rounding with
+// nearbyint and then converting gives the same integer, but a 32-bit x87
+// build pays for it twice: nearbyint saves and restores the floating-point
+// environment, and the conversion switches the rounding mode to truncation
+// and back. Every double at or beyond 2^63 in magnitude is an integer
+// already, so the range is tested on the value itself.
 inline int64_t RoundToInt64(double value) {
   if (std::isnan(value)) return 0;
-  const double rounded = std::nearbyint(value);
-  if (rounded >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (rounded <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(rounded);
+  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return std::llrint(value);
 }
 
 inline int32_t RoundToInt32(double value) {

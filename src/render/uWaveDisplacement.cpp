@@ -328,6 +328,7 @@ void TDisplacementPlan::Clear() {
   Offsets_ = nullptr;
   Usable_ = false;
   std::vector<TRun>().swap(Runs_);
+  std::vector<TShore>().swap(Shores_);
   std::vector<size_t>().swap(RowStart_);
   for (auto& bits : ByteOffsetBits_) std::vector<uint8_t>().swap(bits);
   for (auto& bits : WordOffsetBits_) std::vector<uint32_t>().swap(bits);
@@ -366,7 +367,45 @@ void TDisplacementPlan::Build(const TRegionMap& map, const TColumnOffsets& offse
     }
   }
   RowStart_.push_back(Runs_.size());
+  PrepareShores();
   Usable_ = true;
+}
+
+// Looking at every shift of every checked run costs up to 2 * ShiftBound + 1
+// passes over the checked pixels; a mask whose checked pixels would take
+// more than a few passes over the whole picture is left to the masked copy.
+void TDisplacementPlan::PrepareShores() {
+  const int32_t height = Map_->Height();
+  const uint64_t budget = uint64_t{8} * static_cast<uint64_t>(Map_->Width()) * static_cast<uint64_t>(height);
+  uint64_t work = 0;
+  for (int32_t d = 1; d < height; ++d) {
+    for (size_t i = RowStart_[static_cast<size_t>(d)]; i < RowStart_[static_cast<size_t>(d) + 1]; ++i) {
+      TRun& run = Runs_[i];
+      const auto region = static_cast<size_t>(run.Region);
+      const int32_t bound = ShiftBounds_[region];
+      if (run.Kind != TRunKind::Checked || MaxOffset_[region] != 0 || bound > kShoreShiftBound) continue;
+      work += static_cast<uint64_t>(run.End - run.Begin) * static_cast<uint64_t>(2 * bound + 1);
+      if (work > budget) return;
+      run.Shore = static_cast<uint32_t>(Shores_.size());
+      Shores_.push_back(ShoreOf(d, run));
+    }
+  }
+}
+
+TDisplacementPlan::TShore TDisplacementPlan::ShoreOf(int32_t d, const TRun& run) const {
+  const int32_t bound = ShiftBounds_[static_cast<size_t>(run.Region)];
+  TShore shore;
+  for (int32_t shift = -bound; shift <= bound; ++shift) {
+    const int16_t* source = Map_->Row(ClampRow(int64_t{d} + shift, Map_->Height()));
+    const auto inRegion = [&run](int16_t region) { return region == run.Region; };
+    const uint64_t bit = uint64_t{1} << (shift + bound);
+    if (std::all_of(source + run.Begin, source + run.End, inRegion)) {
+      shore.Whole |= bit;
+    } else if (std::none_of(source + run.Begin, source + run.End, inRegion)) {
+      shore.None |= bit;
+    }
+  }
+  return shore;
 }
 
 void TDisplacementPlan::PrepareOffsetBits() {
@@ -541,8 +580,20 @@ void TDisplacementPlan::RenderChecked(int32_t d, const TRun& run, const TDisplac
   const int32_t height = Map_->Height();
   if (MaxOffset_[region] == 0) {
     // Every column is written by its own row, so the whole run reads one
-    // source row: a masked copy without a branch per pixel.
-    const int32_t s = ClampRow(int64_t{d} + frame.VerticalShifts[region][d], height);
+    // source row: a plain copy or nothing where the shore lies level
+    // across the run, else a masked copy without a branch per pixel.
+    const int32_t shift = frame.VerticalShifts[region][d];
+    const int32_t s = ClampRow(int64_t{d} + shift, height);
+    const int32_t bound = ShiftBounds_[region];
+    if (run.Shore != kNoShore && shift >= -bound && shift <= bound) {
+      const TShore& shore = Shores_[run.Shore];
+      const uint64_t bit = uint64_t{1} << (shift + bound);
+      if ((shore.None & bit) != 0) return;
+      if ((shore.Whole & bit) != 0) {
+        CopyPixels(frame.OutputRows[d] + run.Begin, frame.PictureRows[s] + run.Begin, run.End - run.Begin);
+        return;
+      }
+    }
     CopyWhereRegion(frame.OutputRows[d], frame.PictureRows[s], Map_->Row(s), q, run.Begin, run.End);
     return;
   }

@@ -92,12 +92,27 @@ class TDisplacementPlan {
  private:
   enum class TRunKind : uint8_t { Fast, Checked };
 
+  static constexpr uint32_t kNoShore = 0xFFFFFFFF;
+
   struct TRun {
     int32_t Begin;  // first column
     int32_t End;    // one past the last column
     int16_t Region;
     TRunKind Kind;
+    uint32_t Shore = kNoShore;  // its entry in Shores_, if any
   };
+
+  // A checked run that reads one source row, d + shift (its region has no
+  // column offsets): bit shift + ShiftBound of Whole is set when that row
+  // holds the run's region in every column of the run, so that the run is
+  // a plain copy, and of None when it holds it in no column, so that
+  // nothing is written. Shores mostly lie level across a run.
+  struct TShore {
+    uint64_t Whole = 0;
+    uint64_t None = 0;
+  };
+  // Shifts of up to this bound fit the 64 bits of a shore's masks.
+  static constexpr int32_t kShoreShiftBound = 31;
 
   // The columns of one fast run that share a source row: bit j of Offsets is
   // set when the columns of offset j read from row d + Shift.
@@ -113,6 +128,8 @@ class TDisplacementPlan {
   template <class TSameAbove>
   void ClassifyRun(int32_t d, int32_t begin, int32_t end, int16_t region, TSameAbove& sameAbove);
   void PrepareOffsetBits();
+  void PrepareShores();
+  TShore ShoreOf(int32_t d, const TRun& run) const;
 
   void RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
   void RenderFast(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
@@ -131,6 +148,7 @@ class TDisplacementPlan {
   std::array<std::vector<uint8_t>, kWaveRegionCount> ByteOffsetBits_;
   std::array<std::vector<uint32_t>, kWaveRegionCount> WordOffsetBits_;
   std::vector<TRun> Runs_;
+  std::vector<TShore> Shores_;
   std::vector<size_t> RowStart_;  // Height + 1 entries into Runs_
 };
 

@@ -62,6 +62,18 @@ double CosOfDegrees(int64_t degrees) {
   return CosDeg(static_cast<double>(degrees));
 }
 
+// angle % divisor (divisor > 0), truncating as C++ does. A 32-bit
+// processor divides 64-bit numbers in a library call, so angles that fit in
+// 32 bits (every angle of the first weeks of a run) are divided in 32.
+int64_t AngleRemainder(int64_t angle, int64_t divisor) {
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  if (angle >= kLow && angle <= kHigh && divisor <= kHigh) {
+    return static_cast<int32_t>(angle) % static_cast<int32_t>(divisor);
+  }
+  return angle % divisor;
+}
+
 // ((height - y) * rate * 360 / height) + phase, rounded halves to even. The
 // even part of the phase is added after the rounding, which is exact, so
 // the angle is the exact rounding of the sum however large the phase: a
@@ -98,14 +110,17 @@ int64_t PhaseStepOf(const TWaveParam& wave, int32_t speed) {
   return RoundToInt64(static_cast<double>(wave.PhaseStep) * (static_cast<double>(speed) / 100.0));
 }
 
-// The largest vertical shift a record gives over a band of span + 1 rows,
-// with one pixel to spare for rounding: |Amplitude|, or with perspective the
-// ramp's last value |Amplitude| * (span + 1) / span.
+// The largest vertical shift a record gives over a band of span + 1 rows:
+// |Amplitude|, or with perspective the ramp's last value |Amplitude| *
+// (span + 1) / span, rounded as the shifts are, with a hair to spare for
+// the ramp being summed row by row. Every pixel closer than that to a
+// shore is checked, so the bound is kept tight; a frame whose shifts
+// exceed it all the same is rendered without the plan.
 int32_t VerticalShiftBound(const TWaveParam& wave, int32_t span) {
   const double amplitude = std::abs(static_cast<double>(wave.Amplitude));
   const double peak = wave.Perspective != 0 && span > 0 ? amplitude * (span + 1) / span : amplitude;
   if (peak >= TDisplacementPlan::kMaxShiftBound) return TDisplacementPlan::kMaxShiftBound;
-  return static_cast<int32_t>(std::ceil(peak)) + 1;
+  return static_cast<int32_t>(std::floor(peak + 0.5 + 1e-6));
 }
 
 // The rain effect takes the direction of its streaks, 180 minus the
@@ -369,8 +384,8 @@ void TWaveGenerator::ComputeShifts(const TWaveSet& waves) {
         ramp.Rate -= ramp.RateStep / 10;
       }
       const int64_t angle = WaveAngle(Height_, y, ramp.Rate, Phase_[r]);
-      const int32_t vertical = RoundToInt32(ramp.Amplitude * CosOfDegrees(angle % period));
-      const int32_t horizontal = RoundToInt32(ramp.Amplitude * CosOfDegrees(angle % 360));
+      const int32_t vertical = RoundToInt32(ramp.Amplitude * CosOfDegrees(AngleRemainder(angle, period)));
+      const int32_t horizontal = RoundToInt32(ramp.Amplitude * CosOfDegrees(AngleRemainder(angle, 360)));
       VerticalShifts_[r][static_cast<size_t>(y)] = vertical;
       HorizontalShifts_[r][static_cast<size_t>(y)] = horizontal;
       largest = std::max(largest, std::abs(int64_t{vertical}));

@@ -126,11 +126,19 @@ bool TSaverSession::PrepareRun() {
 void TSaverSession::CreateMixer() {
   try {
     Mixer_ = Seams_.MixerFactory.Create(SaverMixConfig);
-    if (!Mixer_) return;
-    Mixer_->SetChannels(kAllMixChannels);
+    if (Mixer_) Mixer_->SetChannels(kAllMixChannels);
+  } catch (const std::exception&) {
+    // No mixer: the saver runs without sound.
+  }
+}
+
+// The sound output is opened only for a run that plays sounds: an open
+// device costs CPU time on every buffer, even of silence.
+void TSaverSession::ActivateMixer() {
+  try {
     Mixer_->SetActivated(true);
   } catch (const std::exception&) {
-    // No mixer, or one that cannot play: the saver runs without sound.
+    // A mixer that cannot play: the saver runs without sound.
   }
 }
 
@@ -207,10 +215,13 @@ void TSaverSession::EnterFullScreen() {
 // first frame.
 void TSaverSession::StartSounds() {
   const bool sound = EntryCount_ > 1 && Settings_.Sound;
+  std::vector<TWaveRequest> requests;
+  if (sound) requests = SoundRequests();
+  if (!requests.empty() && Mixer_) ActivateMixer();
   if (sound) Scheduler_.BeginSounds(*Project_);
   if (sound && Mixer_) {
     SoundsStarted_ = true;
-    Seams_.WavePreparer.Start(*Mixer_, SoundRequests(),
+    Seams_.WavePreparer.Start(*Mixer_, std::move(requests),
                               [this](const TWaveRequest& request, const TStopFlag& stop) {
                                 return ExtractSound(request, stop);
                               });

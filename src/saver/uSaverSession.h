@@ -161,6 +161,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
 
   bool PrepareRun();
   void CreateMixer();
+  void ActivateMixer();
   void ReadSettingsWithOverrides();
   void BuildTargetNames();
   void MapSoundSlots();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "common/uMath.h"
@@ -23,6 +25,20 @@ TEST(Rounding, OutOfRangeValuesSaturate) {
   EXPECT_EQ(RoundToInt32(-1e12), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(RoundToInt64(1e300), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(RoundToInt32(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+// At the edges of the 64-bit range: the largest doubles below 2^63 are
+// integers that are kept, 2^63 and beyond saturate, -2^63 is exact.
+TEST(Rounding, TheEdgesOfTheSixtyFourBitRange) {
+  const double belowTop = std::nextafter(9223372036854775808.0, 0.0);
+  EXPECT_EQ(RoundToInt64(belowTop), int64_t{9223372036854774784});
+  EXPECT_EQ(RoundToInt64(9223372036854775808.0), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundToInt64(std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundToInt64(-9223372036854775808.0), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(RoundToInt64(-std::numeric_limits<double>::infinity()), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(RoundToInt64(4503599627370497.5), int64_t{4503599627370498});  // 2^52 + 1.5 is not a double: 2^52 + 2
+  EXPECT_EQ(RoundToInt64(2251799813685248.5), int64_t{2251799813685248});  // 2^51 + 0.5, to even
+  EXPECT_EQ(RoundToInt64(-2251799813685249.5), int64_t{-2251799813685250});
 }
 
 TEST(CosDeg, TakesDegrees) {

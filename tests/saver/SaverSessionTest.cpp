@@ -276,6 +276,15 @@ TEST_F(SaverSessionTest, WithNothingToPrepareTheSoundsAreReadyAtOnce) {
   EXPECT_EQ(Preparer.Starts, 0);
   EXPECT_TRUE(session.SoundsPrepared());
   EXPECT_TRUE(TempFiles.Files().empty()) << "a sound that is never played is never extracted";
+  EXPECT_FALSE(Mixers.Mixer->Activated) << "no sound output is opened";
+}
+
+TEST_F(SaverSessionTest, ASceneWithoutSoundsOpensNoSoundOutput) {
+  WriteScene(QuadrantScene(40, 30), 0);
+  Show();
+  ASSERT_NE(Mixers.Mixer, nullptr);
+  EXPECT_EQ(Mixers.Mixer->Channels, 255u);
+  EXPECT_FALSE(Mixers.Mixer->Activated);
 }
 
 TEST_F(SaverSessionTest, ABareProjectFileIsShownFromWhereItLies) {
