@@ -325,4 +325,50 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
   });
 }
 
+// One prefetch per row of the box: a flake's row is a few pixels, within
+// one or two cache lines.
+void TPainter::PrefetchBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+  const int64_t width = Target_.Width();
+  const int64_t height = Target_.Height();
+  if (x1 <= 0 || x0 >= width || y1 <= 0 || y0 >= height || x1 <= x0 || y1 <= y0) return;
+  const int64_t left = std::max<int64_t>(x0, 0);
+  const int64_t right = std::min(x1, width) - 1;
+  for (int64_t y = std::max<int64_t>(y0, 0); y < std::min(y1, height); ++y) {
+    const TPixel* row = Target_.Row(static_cast<int32_t>(y));
+    __builtin_prefetch(row + left, 1);
+    __builtin_prefetch(row + right, 1);
+  }
+}
+
+// Along the line, one point per row it crosses (a cache line holds 16
+// pixels of a row, so a flatter line needs one per 16 columns), clipped
+// to the bitmap; the points need not be the drawn pixels. The points are
+// stepped in 32.32 fixed point, without a division or a conversion from
+// floating point per point (both slow in the 32-bit build). A line with an
+// end beyond 2^31 pixels, or longer than a few screens, gets no hint.
+void TPainter::PrefetchLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+  constexpr int64_t kFar = int64_t{1} << 31;
+  const int64_t width = Target_.Width();
+  const int64_t height = Target_.Height();
+  if (width == 0 || height == 0) return;
+  for (const int64_t v : {x0, y0, x1, y1}) {
+    if (v <= -kFar || v >= kFar) return;
+  }
+  if (std::max(x0, x1) < 0 || std::min(x0, x1) >= width || std::max(y0, y1) < 0 || std::min(y0, y1) >= height) return;
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
+  const int64_t steps = std::max({std::abs(dy), std::abs(dx) / 16, int64_t{1}});
+  if (steps > 4 * (width + height)) return;
+  const int64_t xStep = dx * (int64_t{1} << 32) / steps;
+  const int64_t yStep = dy * (int64_t{1} << 32) / steps;
+  int64_t x = x0 * (int64_t{1} << 32);
+  int64_t y = y0 * (int64_t{1} << 32);
+  for (int64_t i = 0; i <= steps; ++i, x += xStep, y += yStep) {
+    const int64_t column = x >> 32;
+    const int64_t row = y >> 32;
+    if (column < 0 || column >= width || row < 0 || row >= height) continue;
+    __builtin_prefetch(Target_.Row(static_cast<int32_t>(row)) + column, 1);
+  }
+}
+
 }  // namespace qx

@@ -38,6 +38,13 @@ class TPainter {
   // from the start.
   void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color);
 
+  // Hints that the box's rows, or the line's path, are about to be drawn:
+  // their memory is asked for now, so that drawing a few shapes later does
+  // not wait for it. Particles lie scattered over a frame that is mostly
+  // out of the cache. Nothing is written; the same clipping applies.
+  void PrefetchBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+  void PrefetchLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+
  private:
   TBitmap& Target_;
   TPixelUndo* Undo_;

@@ -61,8 +61,24 @@ void TPixelUndo::MarkRows(std::vector<uint8_t>& rows) const {
     std::fill(rows.begin(), rows.end(), uint8_t{1});
     return;
   }
+  // Consecutive entries mostly lie in one row or the next (a flake's row, a
+  // streak going down): those are found without a division.
   const auto pitch = static_cast<uint32_t>(Target_->Pitch());
-  for (const TEntry& entry : Entries_) rows[entry.Offset / pitch] = 1;
+  uint32_t row = 0;
+  uint32_t rowStart = 0;
+  for (const TEntry& entry : Entries_) {
+    const uint32_t offset = entry.Offset;
+    if (offset - rowStart >= pitch) {
+      if (offset >= rowStart + pitch && offset - rowStart < 2 * pitch) {
+        ++row;
+        rowStart += pitch;
+      } else {
+        row = offset / pitch;
+        rowStart = row * pitch;
+      }
+    }
+    rows[row] = 1;
+  }
 }
 
 }  // namespace qx

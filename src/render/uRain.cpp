@@ -1,6 +1,7 @@
 #include "render/uRain.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/uMath.h"
 #include "common/uRandom.h"
@@ -57,21 +58,39 @@ void TRain::Step() {
 // Positions are rounded with saturation and differences taken in floating
 // point, which is exact for every position a drop reaches in practice and
 // stays defined for rising drops that have travelled arbitrarily far.
+TRain::TStreak TRain::StreakOf(const TRainDrop& drop, double slant) const {
+  TStreak streak;
+  streak.X0 = RoundToInt64(drop.X);
+  streak.Y0 = RoundToInt64(drop.Y);
+  const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
+  streak.Y1 = RoundToInt64(static_cast<double>(streak.Y0) + lengthClass * (DropLength_ / 10.0));
+  streak.X1 = RoundToInt64(static_cast<double>(streak.X0) + slant * (static_cast<double>(streak.Y1) - streak.Y0));
+  streak.Xm = RoundToInt64(streak.X0 + 2 * (static_cast<double>(streak.X1) - streak.X0) / 3);
+  streak.Ym = RoundToInt64(streak.Y0 + 2 * (static_cast<double>(streak.Y1) - streak.Y0) / 3);
+  return streak;
+}
+
+// The streaks lie scattered over a frame that is mostly out of the cache:
+// each one's path is asked for a few streaks before it is drawn, so that
+// the drawing seldom waits for memory. The streaks are drawn in their order.
 void TRain::DrawDrops() {
   if (!Bitmap_) return;
   TPainter painter(*Bitmap_, Undo_);
   const double slant = CosDeg(Angle_);
-  for (const TRainDrop& drop : Particles_) {
-    const int64_t x0 = RoundToInt64(drop.X);
-    const int64_t y0 = RoundToInt64(drop.Y);
-    const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
-    const int64_t y1 = RoundToInt64(static_cast<double>(y0) + lengthClass * (DropLength_ / 10.0));
-    const int64_t x1 = RoundToInt64(static_cast<double>(x0) + slant * (static_cast<double>(y1) - y0));
-    const int64_t xm = RoundToInt64(x0 + 2 * (static_cast<double>(x1) - x0) / 3);
-    const int64_t ym = RoundToInt64(y0 + 2 * (static_cast<double>(y1) - y0) / 3);
-    const int32_t v = Shade(drop.FallSpeed);
-    painter.Line(x0, y0, xm, ym, Grey(v - 60));
-    painter.Line(xm, ym, x1, y1, Grey(v));
+  constexpr size_t kAhead = 4;
+  std::array<TStreak, kAhead> ahead{};
+  const size_t count = Particles_.size();
+  for (size_t i = 0; i < count + kAhead; ++i) {
+    TStreak& slot = ahead[i % kAhead];
+    if (i >= kAhead) {
+      const int32_t v = Shade(Particles_[i - kAhead].FallSpeed);
+      painter.Line(slot.X0, slot.Y0, slot.Xm, slot.Ym, Grey(v - 60));
+      painter.Line(slot.Xm, slot.Ym, slot.X1, slot.Y1, Grey(v));
+    }
+    if (i < count) {
+      slot = StreakOf(Particles_[i], slant);
+      painter.PrefetchLine(slot.X0, slot.Y0, slot.X1, slot.Y1);
+    }
   }
 }
 

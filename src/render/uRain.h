@@ -32,6 +32,11 @@ class TRain : public TParticleEffect<TRainDrop> {
   std::vector<TRainDrop>& Drops() { return Particles_; }
 
  private:
+  // The two lines a drop is drawn as: (X0, Y0) to (Xm, Ym), then on to (X1, Y1).
+  struct TStreak {
+    int64_t X0 = 0, Y0 = 0, Xm = 0, Ym = 0, X1 = 0, Y1 = 0;
+  };
+  TStreak StreakOf(const TRainDrop& drop, double slant) const;
   void DrawDrops();
 
   int32_t Angle_ = 90;

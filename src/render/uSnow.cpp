@@ -15,6 +15,16 @@ constexpr int32_t kMaxSize = 4;
 constexpr TPixel kOutline = RGBPixel(225, 225, 225);
 constexpr TPixel kFill = RGBPixel(255, 255, 255);
 
+// The box a flake is drawn in. Step has wrapped X and Y below the bitmap's
+// size and kept Size in 2..4, so the box edges cannot overflow.
+struct TFlakeBox {
+  int64_t X0;
+  int64_t Y0;
+  int64_t Size;
+};
+
+TFlakeBox BoxOf(const TFlake& flake) { return {RoundToInt64(flake.X), RoundToInt64(flake.Y), flake.Size}; }
+
 }  // namespace
 
 void TSnow::Init() {
@@ -45,15 +55,23 @@ void TSnow::Step() {
   DrawFlakes();
 }
 
+// The flakes lie scattered over a frame that is mostly out of the cache:
+// each flake's rows are asked for a few flakes before it is drawn, so that
+// the drawing seldom waits for memory. The flakes are drawn in their order.
 void TSnow::DrawFlakes() {
   if (!Bitmap_) return;
   TPainter painter(*Bitmap_, Undo_);
-  for (const TFlake& flake : Particles_) {
-    const int64_t x0 = RoundToInt64(flake.X);
-    const int64_t y0 = RoundToInt64(flake.Y);
-    // Step has wrapped X and Y below the bitmap's size and kept Size in
-    // 2..4, so the box edges cannot overflow.
-    painter.FillEllipse(x0, y0, x0 + flake.Size, y0 + flake.Size, kOutline, kFill);
+  constexpr size_t kAhead = 8;
+  const size_t count = Particles_.size();
+  for (size_t i = 0; i < count + kAhead; ++i) {
+    if (i < count) {
+      const TFlakeBox box = BoxOf(Particles_[i]);
+      painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
+    }
+    if (i >= kAhead) {
+      const TFlakeBox box = BoxOf(Particles_[i - kAhead]);
+      painter.FillEllipse(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size, kOutline, kFill);
+    }
   }
 }
 

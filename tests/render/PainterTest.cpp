@@ -254,6 +254,29 @@ TEST(Painter, FarAwayLinesAreClippedExactly) {
   }
 }
 
+// The hints ahead of drawing write nothing, wherever the shape lies, the
+// far-away coordinates of the clipping cases included (UBSan watches their
+// arithmetic).
+TEST(Painter, PrefetchHintsLeaveTheBitmapAsItIs) {
+  const int64_t e18 = 1'000'000'000'000'000'000;
+  const struct {
+    int64_t X0, Y0, X1, Y1;
+  } shapes[] = {{1, 1, 4, 4},       {-3, -3, 2, 2},   {6, 6, 12, 12},      {-e18, 5, e18, 5}, {kMax, 3, kMin, 3},
+                {kMin, kMin, kMax, kMax}, {-4, -4 * e18, 4, 4 * e18}, {100, 0, 100, 7}, {3, 9, 3, 9},
+                {2147483647, 0, -2147483647, 7}, {0, 0, 7, 7}, {7, 0, 0, 7}};
+  const TBitmap before = Canvas(8, 8);
+  for (const auto& shape : shapes) {
+    TBitmap canvas = Canvas(8, 8);
+    const TPainter painter(canvas);
+    painter.PrefetchBox(shape.X0, shape.Y0, shape.X1, shape.Y1);
+    painter.PrefetchLine(shape.X0, shape.Y0, shape.X1, shape.Y1);
+    EXPECT_EQ(Picture(canvas), Picture(before));
+  }
+  TBitmap empty;
+  TPainter(empty).PrefetchLine(0, 0, 5, 5);
+  TPainter(empty).PrefetchBox(0, 0, 5, 5);
+}
+
 // ---- Clipping -------------------------------------------------------------
 
 // Drawing on a small bitmap must give exactly the matching window of the
