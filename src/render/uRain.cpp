@@ -1,7 +1,6 @@
 #include "render/uRain.h"
 
 #include <algorithm>
-#include <array>
 
 #include "common/uMath.h"
 #include "common/uRandom.h"
@@ -70,27 +69,32 @@ TRain::TStreak TRain::StreakOf(const TRainDrop& drop, double slant) const {
   return streak;
 }
 
-// The streaks lie scattered over a frame that is mostly out of the cache:
-// each one's path is asked for a few streaks before it is drawn, so that
-// the drawing seldom waits for memory. The streaks are drawn in their order.
+void TRain::PrefetchStreaks() {
+  if (!Bitmap_ || Streaks_.size() != Particles_.size()) return;
+  const TPainter painter(*Bitmap_);
+  for (const uint32_t i : TopDownOrder([](const TRainDrop& drop) { return drop.Y; })) {
+    const TStreak& streak = Streaks_[i];
+    painter.PrefetchLine(streak.X0, streak.Y0, streak.X1, streak.Y1);
+  }
+}
+
+// The streaks lie scattered over a frame that is mostly out of the cache,
+// each row a page or two of its own. Their paths are asked for first, top
+// to bottom, so that neighbouring rows share the walks through the page
+// tables; then the streaks are drawn in their own order, which decides
+// where they overlap.
 void TRain::DrawDrops() {
   if (!Bitmap_) return;
   TPainter painter(*Bitmap_, Undo_);
   const double slant = CosDeg(Angle_);
-  constexpr size_t kAhead = 4;
-  std::array<TStreak, kAhead> ahead{};
-  const size_t count = Particles_.size();
-  for (size_t i = 0; i < count + kAhead; ++i) {
-    TStreak& slot = ahead[i % kAhead];
-    if (i >= kAhead) {
-      const int32_t v = Shade(Particles_[i - kAhead].FallSpeed);
-      painter.Line(slot.X0, slot.Y0, slot.Xm, slot.Ym, Grey(v - 60));
-      painter.Line(slot.Xm, slot.Ym, slot.X1, slot.Y1, Grey(v));
-    }
-    if (i < count) {
-      slot = StreakOf(Particles_[i], slant);
-      painter.PrefetchLine(slot.X0, slot.Y0, slot.X1, slot.Y1);
-    }
+  Streaks_.resize(Particles_.size());
+  for (size_t i = 0; i < Particles_.size(); ++i) Streaks_[i] = StreakOf(Particles_[i], slant);
+  PrefetchStreaks();
+  for (size_t i = 0; i < Particles_.size(); ++i) {
+    const TStreak& streak = Streaks_[i];
+    const int32_t v = Shade(Particles_[i].FallSpeed);
+    painter.Line(streak.X0, streak.Y0, streak.Xm, streak.Ym, Grey(v - 60));
+    painter.Line(streak.Xm, streak.Ym, streak.X1, streak.Y1, Grey(v));
   }
 }
 

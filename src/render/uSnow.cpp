@@ -55,23 +55,27 @@ void TSnow::Step() {
   DrawFlakes();
 }
 
-// The flakes lie scattered over a frame that is mostly out of the cache:
-// each flake's rows are asked for a few flakes before it is drawn, so that
-// the drawing seldom waits for memory. The flakes are drawn in their order.
+void TSnow::PrefetchFlakes() {
+  if (!Bitmap_) return;
+  const TPainter painter(*Bitmap_);
+  for (const uint32_t i : TopDownOrder([](const TFlake& flake) { return flake.Y; })) {
+    const TFlakeBox box = BoxOf(Particles_[i]);
+    painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
+  }
+}
+
+// The flakes lie scattered over a frame that is mostly out of the cache,
+// each row a page or two of its own. Their rows are asked for first, top
+// to bottom, so that neighbouring rows share the walks through the page
+// tables; then the flakes are drawn in their own order, which decides
+// where they overlap.
 void TSnow::DrawFlakes() {
   if (!Bitmap_) return;
+  PrefetchFlakes();
   TPainter painter(*Bitmap_, Undo_);
-  constexpr size_t kAhead = 8;
-  const size_t count = Particles_.size();
-  for (size_t i = 0; i < count + kAhead; ++i) {
-    if (i < count) {
-      const TFlakeBox box = BoxOf(Particles_[i]);
-      painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
-    }
-    if (i >= kAhead) {
-      const TFlakeBox box = BoxOf(Particles_[i - kAhead]);
-      painter.FillEllipse(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size, kOutline, kFill);
-    }
+  for (const TFlake& flake : Particles_) {
+    const TFlakeBox box = BoxOf(flake);
+    painter.FillEllipse(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size, kOutline, kFill);
   }
 }
 
