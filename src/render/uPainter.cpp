@@ -113,7 +113,9 @@ class TLineSteps {
   // Sets every pixel of steps [range.Begin, range.End).
   template <typename TPlot>
   void Walk(TRange range, TPlot plot) const {
-    const TQuotient q = Divide(Add(Multiply(range.Begin, Minor_), Half_), Major_);
+    // From step 0 the quotient is Half / Major: 0, with Half left over.
+    const TQuotient q =
+        range.Begin == 0 ? TQuotient{0, Half_, false} : Divide(Add(Multiply(range.Begin, Minor_), Half_), Major_);
     uint64_t k = q.Quot;
     uint64_t rem = q.Rem;
     for (uint64_t i = range.Begin; i < range.End; ++i) {
@@ -306,13 +308,19 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
   if (major.Length == 0 || width == 0 || height == 0) return;
 
   const TLineSteps steps(major.Length, minor.Length);
-  const TRange majorVisible = VisibleOffsets(major, xMajor ? width : height);
-  const TRange minorVisible = VisibleOffsets(minor, xMajor ? height : width);
-  if (minorVisible.Begin >= minorVisible.End) return;
   TRange visible;
-  visible.Begin = std::max(majorVisible.Begin, steps.FirstReaching(minorVisible.Begin));
-  visible.End = std::min({majorVisible.End, major.Length, steps.FirstReaching(minorVisible.End)});
-  if (visible.Begin >= visible.End) return;
+  if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 && y1 < height) {
+    // Both ends inside, as a rain streak's mostly are: every step is
+    // visible, and the clipping's divisions are not needed.
+    visible = {0, major.Length};
+  } else {
+    const TRange majorVisible = VisibleOffsets(major, xMajor ? width : height);
+    const TRange minorVisible = VisibleOffsets(minor, xMajor ? height : width);
+    if (minorVisible.Begin >= minorVisible.End) return;
+    visible.Begin = std::max(majorVisible.Begin, steps.FirstReaching(minorVisible.Begin));
+    visible.End = std::min({majorVisible.End, major.Length, steps.FirstReaching(minorVisible.End)});
+    if (visible.Begin >= visible.End) return;
+  }
 
   steps.Walk(visible, [&](uint64_t i, uint64_t k) {
     const int64_t along = Offset(major, i);

@@ -340,7 +340,9 @@ void TWaveGenerator::RenderFrame() {
 // the water frame again; those rows change on screen.
 void TWaveGenerator::TakeOffWeather() {
   if (!WeatherUndo_.Recording()) return;
-  if (RowMarks_.size() == static_cast<size_t>(Output_.Height())) WeatherUndo_.MarkRows(RowMarks_);
+  if (WeatherRows_.size() == RowMarks_.size()) {
+    for (size_t y = 0; y < RowMarks_.size(); ++y) RowMarks_[y] |= WeatherRows_[y];
+  }
   WeatherUndo_.Restore();
 }
 
@@ -495,7 +497,9 @@ void TWaveGenerator::ComposeWeather() {
     Rain_->SetAngle(RainDirection(weather.Angle));
     Rain_->Step();
   }
-  WeatherUndo_.MarkRows(RowMarks_);
+  WeatherRows_.assign(RowMarks_.size(), 0);
+  WeatherUndo_.MarkRows(WeatherRows_);
+  for (size_t y = 0; y < RowMarks_.size(); ++y) RowMarks_[y] |= WeatherRows_[y];
 }
 
 size_t TWaveGenerator::CheckedRegion(int region) {

@@ -185,8 +185,10 @@ class TWaveGenerator {
   bool WeatherOn_ = false;
   int32_t WeatherWidth_ = 0;
   int32_t WeatherHeight_ = 0;
-  // What the weather covered in the frame, put back before the next step.
+  // What the weather covered in the frame, put back before the next step,
+  // and the rows it covered, which change again when it is taken off.
   TPixelUndo WeatherUndo_;
+  std::vector<uint8_t> WeatherRows_;
   mutable TBitmap WaterFrame_;
   std::unique_ptr<TSnow> Snow_;
   std::unique_ptr<TRain> Rain_;
