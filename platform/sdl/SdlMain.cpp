@@ -21,6 +21,7 @@
 #include "SdlAudioOutput.h"
 #include "SdlDisplayCheck.h"
 #include "SdlFrameStats.h"
+#include "SdlHugePages.h"
 #include "SdlXDisplay.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
@@ -105,6 +106,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     // SDL waits on a slow X server still takes the directory with it.
     SetSdlHints();
     InstallTerminationHandlers();
+    AdviseHugePagesForLargeArrays();
     const std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
     const std::optional<std::string> display = Environment("DISPLAY");
     ExpectADisplay(videoDriver, display);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/uArrayMemory.h"
+
 namespace qx {
 
 using TPixel = uint32_t;
@@ -25,27 +27,6 @@ constexpr TPixel kWhite = 0x00FFFFFF;
 constexpr TPixel RGBPixel(uint8_t red, uint8_t green, uint8_t blue) {
   return (TPixel{red} << 16) | (TPixel{green} << 8) | TPixel{blue};
 }
-
-// Default-initialises instead of zeroing, so pixel memory that is about to
-// be overwritten in full is not filled first.
-template <class T>
-struct TNoInitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TNoInitAllocator<U>;
-  };
-  TNoInitAllocator() = default;
-  template <class U>
-  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... TArgs>
-  void construct(U* place, TArgs&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<TArgs>(args)...);
-  }
-};
 
 class TBitmap {
  public:
