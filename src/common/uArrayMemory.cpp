@@ -1,5 +1,7 @@
 #include "common/uArrayMemory.h"
 
+#include <atomic>
+
 namespace qx {
 
 namespace {

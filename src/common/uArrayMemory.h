@@ -6,7 +6,6 @@
 // rows lie thousands of bytes apart, and with small pages nearly every row
 // read or written needs a page-table walk of its own.
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <new>
