@@ -13,16 +13,6 @@ void TStaleRows::Reset(const TRegionMap& map, const std::array<int32_t, kWaveReg
   FrameKnown_ = false;
   MaxOffset_ = maxOffsets;
   const auto rows = static_cast<size_t>(Height_);
-  Top_.fill(std::numeric_limits<int32_t>::max());
-  Bottom_.fill(-1);
-  for (int32_t y = 0; y < Height_; ++y) {
-    const uint32_t regions = map.RegionsInRow(y);
-    for (size_t r = 0; r < kWaveRegionCount; ++r) {
-      if ((regions & (1u << r)) == 0) continue;
-      Top_[r] = std::min(Top_[r], y);
-      Bottom_[r] = y;
-    }
-  }
   for (size_t r = 0; r < kWaveRegionCount; ++r) {
     LastVertical_[r].assign(rows, 0);
     LastHorizontal_[r].assign(rows, 0);
@@ -47,7 +37,7 @@ void TStaleRows::FindRegionStaleRows(size_t region, const int32_t* vertical, con
   std::vector<int32_t>& lastHorizontal = LastHorizontal_[region];
   const int64_t reach = MaxOffset_[region];
   int64_t nearestChange = std::numeric_limits<int64_t>::max() / 2;
-  for (int32_t d = Bottom_[region]; d >= Top_[region]; --d) {
+  for (int32_t d = Map_->LastRow(region); d >= Map_->FirstRow(region); --d) {
     const auto row = static_cast<size_t>(d);
     if (!FrameKnown_ || vertical[row] != lastVertical[row] || horizontal[row] != lastHorizontal[row]) {
       nearestChange = d;

@@ -57,8 +57,6 @@ class TStaleRows {
   int32_t Height_ = 0;
   bool FrameKnown_ = false;
   std::array<int32_t, kWaveRegionCount> MaxOffset_{};
-  std::array<int32_t, kWaveRegionCount> Top_{};
-  std::array<int32_t, kWaveRegionCount> Bottom_{};
   std::array<std::vector<int32_t>, kWaveRegionCount> LastVertical_;
   std::array<std::vector<int32_t>, kWaveRegionCount> LastHorizontal_;
   std::array<std::vector<uint8_t>, kWaveRegionCount> RegionStale_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #define QX_SSE2
@@ -63,6 +64,16 @@ void TRegionMap::Build(const TBitmap& mask) {
     Rows_[row] = next;
     RowRegions_[row] = static_cast<uint8_t>(MapMaskRow(maskRow, Width_, next));
     next += width;
+  }
+  FirstRow_ = Filled(std::numeric_limits<int32_t>::max());
+  LastRow_ = Filled(-1);
+  for (int32_t y = 0; y < Height_; ++y) {
+    const uint32_t regions = RowRegions_[static_cast<size_t>(y)];
+    for (size_t r = 0; r < kWaveRegionCount; ++r) {
+      if ((regions & (1u << r)) == 0) continue;
+      FirstRow_[r] = std::min(FirstRow_[r], y);
+      LastRow_[r] = y;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 // are left out.
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,10 @@ class TRegionMap {
   const int16_t* Row(int32_t y) const { return Rows_[static_cast<size_t>(y)]; }
   // Bit r set when region r occurs in row y.
   uint32_t RegionsInRow(int32_t y) const { return RowRegions_[static_cast<size_t>(y)]; }
+  // The first and last row holding region r (0..3); the first lies below
+  // the last when the region is absent.
+  int32_t FirstRow(size_t r) const { return FirstRow_[r]; }
+  int32_t LastRow(size_t r) const { return LastRow_[r]; }
   // Whether row y is known to equal row y - 1 (its mask row repeats the one
   // above, as most rows of a fitted mask do); it then shares that row's
   // memory. Rows may be equal without it.
@@ -50,6 +55,15 @@ class TRegionMap {
   std::vector<int16_t, TNoInitAllocator<int16_t>> Indices_;
   std::vector<const int16_t*> Rows_;
   std::vector<uint8_t> RowRegions_;
+  // Before Build every region is absent.
+  std::array<int32_t, kWaveRegionCount> FirstRow_ = Filled(std::numeric_limits<int32_t>::max());
+  std::array<int32_t, kWaveRegionCount> LastRow_ = Filled(-1);
+
+  static constexpr std::array<int32_t, kWaveRegionCount> Filled(int32_t value) {
+    std::array<int32_t, kWaveRegionCount> rows{};
+    rows.fill(value);
+    return rows;
+  }
 };
 
 // The random row offset of every column, per region; all 0 or more.

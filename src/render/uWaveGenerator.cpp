@@ -241,13 +241,10 @@ void TWaveGenerator::BuildRegionMap() {
   RegionBottom_.fill(kAbsentBottom);
   RowMarks_.assign(static_cast<size_t>(Height_), 0);
   ChangedRows_.clear();
-  for (int32_t y = 0; y < Height_; ++y) {
-    const uint32_t regions = RegionMap_.RegionsInRow(y);
-    for (size_t region = 0; region < kWaveRegionCount; ++region) {
-      if ((regions & (1u << region)) == 0) continue;
-      RegionTop_[region] = std::min(RegionTop_[region], y);
-      RegionBottom_[region] = y;
-    }
+  for (size_t region = 0; region < kWaveRegionCount; ++region) {
+    if (RegionMap_.FirstRow(region) > RegionMap_.LastRow(region)) continue;
+    RegionTop_[region] = RegionMap_.FirstRow(region);
+    RegionBottom_[region] = RegionMap_.LastRow(region);
   }
 }
 
