@@ -5,11 +5,12 @@
 #include <random>
 #include <system_error>
 
-#include "scene/uProjectExtractor.h"
-#include "scene/uQXProject.h"
-#include "uDemoScene.h"
+#include "BenchSaverSeams.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectWriter.h"
+#include "scene/uQXProject.h"
+#include "scene/uSceneLoad.h"
+#include "uDemoScene.h"
 
 namespace qx::bench {
 
@@ -41,14 +42,12 @@ const TDemoProgram& DemoProgram() {
 }
 
 std::unique_ptr<TProject> LoadDemoProject(const TDemoProgram& program, IMessageBox& messageBox) {
-  int32_t headerOffset = 0;
-  int32_t entryCount = 0;
-  if (!FindPackage(program.ProgramFile, headerOffset, entryCount)) return nullptr;
-  ExtractPackage(program.ProgramFile, headerOffset, {program.ProjectFile, std::string()});
+  const TSceneSource scene = ClassifySceneFile(program.ProgramFile);
+  if (SceneFileKindOf(scene) != TSceneFileKind::Program) return nullptr;
+  static TBenchTempFiles tempFiles;
+  std::vector<std::string> targetNames = {program.ProjectFile, std::string()};
   auto project = std::make_unique<TProject>(messageBox);
-  const bool loaded = project->LoadFromFile(program.ProjectFile);
-  std::remove(program.ProjectFile.c_str());
-  if (!loaded) return nullptr;
+  if (ExtractAndLoad(scene, tempFiles, targetNames, *project) != TSceneLoadResult::Loaded) return nullptr;
   return project;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "BenchDemoProgram.h"
@@ -26,19 +27,12 @@ void BM_LoadDemoScene(benchmark::State& state) {
   const TDemoProgram& program = DemoProgram();
   TSilentMessageBox messageBox;
   for (auto _ : state) {
-    int32_t headerOffset = 0, entryCount = 0;
-    if (!FindPackage(program.ProgramFile, headerOffset, entryCount)) {
-      state.SkipWithError("no package");
-      break;
-    }
-    ExtractPackage(program.ProgramFile, headerOffset, {program.ProjectFile});
-    TProject project(messageBox);
-    if (!project.LoadFromFile(program.ProjectFile)) {
+    const std::unique_ptr<TProject> project = bench::LoadDemoProject(program, messageBox);
+    if (!project) {
       state.SkipWithError("the demo scene does not load");
       break;
     }
-    std::remove(program.ProjectFile.c_str());
-    benchmark::DoNotOptimize(project.Picture().Data());
+    benchmark::DoNotOptimize(project->Picture().Data());
   }
 }
 BENCHMARK(BM_LoadDemoScene)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Finding the scene to run.
-// Implements: the program's own path, telling a project file from a
-// program carrying a package, finding that package once.
+// Implements: the program's own path, refusing what is not a regular file;
+// the core tells the file's kind (a project file, a scene file, a program
+// carrying a package) and finds the package once.
 // Leaves out: reading the package and the project (the core does).
 
 #include "SdlSceneSource.h"
@@ -11,13 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <vector>
 
 #include "common/uErrors.h"
-#include "scene/uSceneRecords.h"
 
 namespace qx::sdl {
 
@@ -29,7 +26,8 @@ namespace {
 // (O_NONBLOCK) and fstat looks at the very file it opened, so a FIFO put
 // in the file's place between the two is refused as well.
 void ExpectRegularFile(const std::string& path) {
-  const std::string refusal = path + " is not a regular file: --scene names a project file or a program carrying a scene";
+  const std::string refusal =
+      path + " is not a regular file: --scene names a project file, a scene file or a program carrying a scene";
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
   if (!S_ISREG(info.st_mode)) throw EQxError(refusal);
@@ -38,15 +36,6 @@ void ExpectRegularFile(const std::string& path) {
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   close(fd);
   if (!regular) throw EQxError(refusal);
-}
-
-bool StartsWithProjectSignature(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
-  char head[ProjectSignature.size()] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == static_cast<std::streamsize>(sizeof head) &&
-         std::memcmp(head, ProjectSignature.data(), sizeof head) == 0;
 }
 
 }  // namespace
@@ -59,16 +48,17 @@ std::string OwnProgramPath() {
 }
 
 TSceneSource ResolveScene(const std::string& programPath, const std::string& sceneFile) {
-  const std::string& file = sceneFile.empty() ? programPath : sceneFile;
-  if (!sceneFile.empty()) ExpectRegularFile(file);
-  if (!sceneFile.empty() && StartsWithProjectSignature(file)) return BareProjectSource(file);
-  TSceneSource scene = FindScenePackage(file);
-  if (scene.Kind == TSceneSource::TKind::Package) return scene;
   if (sceneFile.empty()) {
-    throw EQxError(file + " carries no scene: append one with 'qxscene pack', or name one with --scene FILE");
+    TSceneSource scene = FindScenePackage(programPath);
+    if (scene.Kind != TSceneSource::TKind::None) return scene;
+    throw EQxError(programPath + " carries no scene: append one with 'qxscene pack', or name one with --scene FILE");
   }
-  if (access(file.c_str(), R_OK) != 0) throw EQxError("Cannot open " + file + ": " + std::strerror(errno));
-  throw EQxError(file + " holds no scene: it is neither a project file nor a program carrying a scene package");
+  ExpectRegularFile(sceneFile);
+  TSceneSource scene = ClassifySceneFile(sceneFile);
+  if (scene.Kind != TSceneSource::TKind::None) return scene;
+  if (access(sceneFile.c_str(), R_OK) != 0) throw EQxError("Cannot open " + sceneFile + ": " + std::strerror(errno));
+  throw EQxError(sceneFile + " holds no scene: it is neither a project file, a scene file nor a program carrying a "
+                 "scene package");
 }
 
 }  // namespace qx::sdl

@@ -105,6 +105,7 @@ bool TSaverSession::PrepareRun() {
   if (ExtractAndLoad(*Scene_, Seams_.TempFiles, TargetNames_, *Project_, steps) != TSceneLoadResult::Loaded) {
     return false;
   }
+  if (Scene_->Kind == TSceneSource::TKind::BareProject) TakeSoundsBesideProject();
 
   MapSoundSlots();
   Generator_ = std::make_unique<TWaveGenerator>();
@@ -157,6 +158,16 @@ void TSaverSession::BuildTargetNames() {
   for (int32_t k = kFirstSoundEntry; k < count; ++k) {
     TargetNames_[static_cast<size_t>(k)] = TempDir_ + SoundTempFileName(k);
   }
+}
+
+// A project file on its own plays the WAVs found beside it under its
+// slots' names: they become its sound entries, copied to the temporary
+// names as a package's would be extracted.
+void TSaverSession::TakeSoundsBesideProject() {
+  Scene_ = SoundsBesideProject(*Scene_, *Project_);
+  EntryCount_ = Scene_->EntryCount;
+  BuildTargetNames();
+  ClearExtractionTargets(Seams_.TempFiles, TargetNames_);
 }
 
 // Entry i + 2 plays in used slot i; a slot without its entry keeps no file.

@@ -164,6 +164,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void ActivateMixer();
   void ReadSettingsWithOverrides();
   void BuildTargetNames();
+  void TakeSoundsBesideProject();
   void MapSoundSlots();
   void PlaceWindow();
   void SetUpGenerator();

@@ -221,4 +221,18 @@ void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std
   }
 }
 
+void ExtractWholeFile(const std::string& fileName, const std::string& target, const TStopFlag* stop) {
+  try {
+    const TFile file = OpenForReading(fileName);
+    std::FILE* in = file.get();
+    if (!in || std::fseek(in, 0, SEEK_END) != 0) return;
+    const long size = std::ftell(in);
+    if (size < 0 || size > kMaxOffset || std::fseek(in, 0, SEEK_SET) != 0) return;
+    std::vector<char> buffer(kCopyBlockSize);
+    CopyEntry(in, static_cast<int32_t>(size), target, buffer, stop);
+  } catch (...) {
+    // Like the package routines: a copy that fails leaves no file.
+  }
+}
+
 }  // namespace qx

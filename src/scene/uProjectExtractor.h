@@ -44,4 +44,11 @@ void ExtractPackage(const std::string& fileName, const std::vector<std::string>&
 void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
                     const TStopFlag* stop = nullptr);
 
+// Copies a whole file to the target as an entry is written: a fresh file
+// at the name (what lies there removed first, never followed), the copy
+// ended at the next block by a stop request and removed then, or after a
+// failed write. A file beyond what an entry can hold (2 GB) is not copied.
+// Raises nothing.
+void ExtractWholeFile(const std::string& fileName, const std::string& target, const TStopFlag* stop = nullptr);
+
 }  // namespace qx

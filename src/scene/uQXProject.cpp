@@ -62,8 +62,13 @@ void AddOlderSound(const std::string& soundFile, std::array<TSoundSlot, kSoundSl
 int32_t TProject::SoundCount() const { return UsedSlotCount(Sounds_); }
 
 bool TProject::LoadFromFile(const std::string& fileName) {
+  TFileLoader loader;
+  return LoadFromFile(fileName, loader);
+}
+
+bool TProject::LoadFromFile(const std::string& fileName, TFileLoader& loader) {
   try {
-    Load(fileName);
+    Load(fileName, loader);
     return true;
   } catch (const std::bad_alloc&) {
     MessageBox_.Show("Error", "File: " + fileName + "\r\n" + "Out of memory", TMessageIcon::Error);
@@ -75,8 +80,7 @@ bool TProject::LoadFromFile(const std::string& fileName) {
 
 // Fresh items first: after a failure they hold what was handed over before
 // it. Title, Description and Sounds change only when the whole load succeeds.
-void TProject::Load(const std::string& fileName) {
-  TFileLoader loader;
+void TProject::Load(const std::string& fileName, TFileLoader& loader) {
   ResetItems();
   loader.ReadProject(fileName);
   loader.GetMask(Mask_);

@@ -12,6 +12,8 @@
 
 namespace qx {
 
+class TFileLoader;
+
 class TProject {
  public:
   // The message box shows load failures; it must outlive the project.
@@ -22,6 +24,9 @@ class TProject {
   // Loads a project file. On failure shows "File: <name>\r\n<message>" in
   // an error box and returns false; no error escapes.
   bool LoadFromFile(const std::string& fileName);
+  // The same, read through the caller's loader, which keeps what it read
+  // (the picture's JPEG bytes) for the caller: the file is parsed once.
+  bool LoadFromFile(const std::string& fileName, TFileLoader& loader);
 
   // The wave record of region index 0..3; raises ERangeError otherwise.
   TWaveParam& GetWaveParam(int index);
@@ -48,7 +53,7 @@ class TProject {
 
  private:
   void ResetItems();
-  void Load(const std::string& fileName);
+  void Load(const std::string& fileName, TFileLoader& loader);
 
   IMessageBox& MessageBox_;
   // The project's own items; they keep their places for its whole life, so

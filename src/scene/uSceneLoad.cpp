@@ -28,19 +28,17 @@ class TProjectFileDeletion {
 
 }  // namespace
 
-TSceneSource FindScenePackage(const std::string& file) {
-  TSceneSource source;
-  source.File = file;
-  if (FindPackage(file, source.HeaderOffset, source.EntryCount)) source.Kind = TSceneSource::TKind::Package;
-  return source;
-}
-
-TSceneSource BareProjectSource(const std::string& file) {
-  return {TSceneSource::TKind::BareProject, file, 0, 1};
-}
-
 void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::string>& targetNames,
                          const TStopFlag* stop) {
+  if (source.Kind == TSceneSource::TKind::BareProject) {
+    const size_t end = std::min(targetNames.size(), kPackageFirstSoundEntry + source.SoundFiles.size());
+    for (size_t k = kPackageFirstSoundEntry; k < end; ++k) {
+      if (stop && stop->Requested()) return;
+      const std::string& sound = source.SoundFiles[k - kPackageFirstSoundEntry];
+      if (!targetNames[k].empty() && !sound.empty()) ExtractWholeFile(sound, targetNames[k], stop);
+    }
+    return;
+  }
   if (source.Kind != TSceneSource::TKind::Package) return;
   ExtractPackage(source.File, source.HeaderOffset, targetNames, stop);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a scene to show it, written once for the saver, the still preview
-// and the configuration dialog: the scene file is looked at once (the
-// package found, or the file taken as a bare project file), the temporary
+// and the configuration dialog: the scene file is looked at once
+// (uSceneFileKind: the package found, or a bare project file), the temporary
 // names are cleared, the entries extracted, the project loaded from entry
 // 0's file, and that file deleted as soon as the project is in memory.
 // Each caller keeps its own messages: the steps report to it, they show
@@ -17,35 +17,16 @@
 #include <vector>
 
 #include "common/uStopFlag.h"
+#include "scene/uSceneFileKind.h"
 
 namespace qx {
 
 class ITempFiles;
 class TProject;
 
-// Where a scene comes from.
-struct TSceneSource {
-  enum class TKind {
-    Package,      // a package appended to a program file, found at HeaderOffset
-    BareProject,  // a project file on its own, loaded where it lies
-    None,         // the file carries no scene (nothing is extracted)
-  };
-  TKind Kind = TKind::None;
-  std::string File;
-  int32_t HeaderOffset = 0;  // a package: the position just past its marker
-  int32_t EntryCount = 0;    // a package: the count it claims; a bare project: 1
-};
-
-// Scans the file for its package once. Kind None when it carries none (or
-// cannot be read).
-TSceneSource FindScenePackage(const std::string& file);
-// A project file given on its own: nothing is extracted for it, and its
-// sizes are checked against the file's as it is read, so a huge file costs
-// no memory or disk.
-TSceneSource BareProjectSource(const std::string& file);
-
-// Writes the named entries of the source's package ("" reads past one); a
-// bare project or no scene writes nothing. A stop request ends it early.
+// Writes the named entries of the source's package ("" reads past one); for
+// a bare project, entries 2 and on are copies of its SoundFiles (entry 0 is
+// read where it lies); no scene writes nothing. A stop request ends it early.
 void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::string>& targetNames,
                          const TStopFlag* stop = nullptr);
 

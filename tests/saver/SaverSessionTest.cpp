@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -304,6 +305,42 @@ TEST_F(SaverSessionTest, ABareProjectFileIsShownFromWhereItLies) {
   EXPECT_TRUE(Session->SoundsPrepared());
   Session->FormKeyDown();
   EXPECT_EQ(ReadFileBytes(project), bytes);
+}
+
+// `--scene lake.qxp` with the WAVs beside it: each used slot plays the file
+// of its name's last component in the project's folder, copied to its
+// temporary name as a package's entry would be; nothing outside the folder
+// is read, and the user's files stay.
+TEST_F(SaverSessionTest, ABareProjectFilePlaysTheWavsBesideIt) {
+  const std::string folder = ProgramDir.File("scene");
+  std::filesystem::create_directory(folder);
+  TProjectFileContents scene = QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("C:\\My Sounds\\rain.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("../outside.wav", Loop);
+  const std::string project = folder + "/lake.qxp";
+  WriteFileBytes(project, SerializeProject(scene));
+  const TBytes rain = test::WaveFileBytes(64, 321);
+  WriteFileBytes(folder + "/rain.wav", rain);
+  WriteFileBytes(ProgramDir.File("outside.wav"), test::WaveFileBytes(64, 999));
+  std::vector<TBytes> opened;
+  Mixers.IsWave = [&](const TBytes& bytes) {
+    opened.push_back(bytes);
+    return true;
+  };
+  Session = std::make_unique<TSaverSession>(
+      TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, BareProjectSource(project),
+      false);
+
+  ASSERT_TRUE(Session->FormShow());
+
+  EXPECT_EQ(Mixers.Mixer->Opened, TNames{Temp("~QXSnd2.wav")}) << "only the WAV beside the project opens";
+  EXPECT_EQ(opened, std::vector<TBytes>{rain});
+  ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u);
+  EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kLoopForever);
+  EXPECT_TRUE(TempFiles.Files().empty()) << "the copy goes once the mixer holds the sound";
+  Session->FormKeyDown();
+  EXPECT_EQ(ReadFileBytes(folder + "/rain.wav"), rain);
+  EXPECT_TRUE(std::filesystem::exists(ProgramDir.File("outside.wav")));
 }
 
 TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {

@@ -1,4 +1,5 @@
-// qxscene extract: the entries of a program's scene package into files.
+// qxscene extract: the entries of a scene file's or a program's scene
+// package into files.
 
 #include <cinttypes>
 #include <cstdio>
@@ -19,10 +20,11 @@ constexpr int32_t kMaxExtractedEntries = 4096;
 constexpr const char* kUsage =
     "usage: qxscene extract FILE DIR [--all]\n"
     "\n"
-    "Writes the entries of the scene package in FILE into DIR (created if\n"
-    "needed), with the engine's extraction: entry 0 as project.qxp, entry 1 as\n"
-    "entry1.bin, the sounds as sound2.wav, sound3.wav, ... Only entries 0 to 9\n"
-    "are written, all that the engine reads; the rest are counted.\n"
+    "Writes the entries of the scene package in FILE (a scene file .qxs or a\n"
+    "program carrying a scene) into DIR (created if needed), with the engine's\n"
+    "extraction: entry 0 as project.qxp, entry 1 as entry1.bin, the sounds as\n"
+    "sound2.wav, sound3.wav, ... Only entries 0 to 9 are written, all that the\n"
+    "engine reads; the rest are counted.\n"
     "\n"
     "  --all   write every entry, up to 4096\n"
     "\n"
@@ -36,16 +38,17 @@ int Run(TArguments& arguments) {
   const auto positionals = ExpectPositionals(arguments, 2, "FILE and DIR");
   const std::string& file = positionals[0];
   const std::filesystem::path dir = positionals[1];
-  const TSceneFileLocation location = LocateSceneFile(file);
-  if (location.Kind == TSceneFileKind::ProjectFile) {
-    throw EQxError(file + " is a project file, not a program with a scene package; there is nothing to extract");
+  const TSceneSource location = LocateSceneFile(file);
+  if (SceneFileKindOf(location) == TSceneFileKind::ProjectFile) {
+    throw EQxError(file + " is a project file, not a scene file or a program with a scene package; there is "
+                   "nothing to extract");
   }
   if (location.EntryCount <= 0) {
     throw EQxError(file + ": the scene package stores an entry count of " + std::to_string(location.EntryCount) +
                    "; there is nothing to extract");
   }
   const TPackageLayout layout =
-      ReadPackageLayout(file, location, all ? kMaxExtractedEntries : kEngineEntryCount);
+      ReadPackageLayout(location, all ? kMaxExtractedEntries : kEngineEntryCount);
   if (layout.Entries.empty()) throw EQxError(file + ": " + layout.Problem + "; nothing was written");
   std::error_code error;
   std::filesystem::create_directories(dir, error);
@@ -77,6 +80,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand ExtractCommand = {"extract", "write the entries of a program's scene package to files", kUsage, Run};
+const TCommand ExtractCommand = {"extract", "write the entries of a scene file's or a program's package to files",
+                                 kUsage, Run};
 
 }  // namespace qx::tool

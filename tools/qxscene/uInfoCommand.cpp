@@ -1,4 +1,5 @@
-// qxscene info: what the engine sees in a project file or a packed program.
+// qxscene info: what the engine sees in a project file, a scene file or a
+// packed program.
 
 #include <cstdio>
 
@@ -12,11 +13,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: qxscene info FILE [--json]\n"
     "\n"
-    "Loads FILE, a project file or a program with a scene package, with the\n"
-    "engine's own loader and lists title, description, picture, thumbnail and\n"
-    "mask sizes, the four wave records, the weather record and the used sound\n"
-    "slots; for a program also the package's position, its entry count and\n"
-    "the sizes of entries 0 to 9, all that the engine reads.\n"
+    "Loads FILE, a project file (.qxp), a scene file (.qxs) or a program with a\n"
+    "scene package, with the engine's own loader and lists title, description,\n"
+    "picture, thumbnail and mask sizes, the four wave records, the weather\n"
+    "record and the used sound slots; for a scene file or a program also the\n"
+    "package's position, its entry count and the sizes of entries 0 to 9 (the\n"
+    "sounds named by their slots), all that the engine reads.\n"
     "\n"
     "  --json   print the same as one JSON object; the wave, weather and sound\n"
     "           objects use the field names of the scene description\n";
@@ -36,6 +38,6 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand InfoCommand = {"info", "list what a project file or a packed program holds", kUsage, Run};
+const TCommand InfoCommand = {"info", "list what a project file, a scene file or a packed program holds", kUsage, Run};
 
 }  // namespace qx::tool

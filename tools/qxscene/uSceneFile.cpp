@@ -7,7 +7,9 @@
 #include "common/uErrors.h"
 #include "common/uLittleEndian.h"
 #include "scene/uSceneRecords.h"
+#include "common/uTempFiles.h"
 #include "scene/uProjectExtractor.h"
+#include "scene/uSceneLoad.h"
 #include "uScratchDir.h"
 
 namespace qx::tool {
@@ -21,14 +23,20 @@ int64_t FileSizeOf(const std::string& fileName) {
   return static_cast<int64_t>(size);
 }
 
-bool StartsWithSignature(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) throw EQxError("Cannot open " + fileName);
-  char head[ProjectSignature.size()] = {};
-  file.read(head, sizeof head);
-  return file.gcount() == static_cast<std::streamsize>(sizeof head) &&
-         std::string_view(head, sizeof head) == ProjectSignature;
-}
+// The scratch folder of one load: the names ExtractAndLoad clears and deletes lie in it.
+class TScratchTempFiles : public ITempFiles {
+ public:
+  explicit TScratchTempFiles(const TScratchDir& dir) : Dir_(dir) {}
+  std::string Directory() override { return Dir_.Path().string() + "/"; }
+  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+  void Delete(const std::string& path) override {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+
+ private:
+  const TScratchDir& Dir_;
+};
 
 bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
   uint8_t bytes[4];
@@ -41,33 +49,35 @@ bool ReadInt32At(std::ifstream& file, int64_t offset, int32_t& value) {
 
 }  // namespace
 
-TSceneFileLocation LocateSceneFile(const std::string& fileName) {
+TSceneSource LocateSceneFile(const std::string& fileName) {
   std::error_code error;
   const auto status = std::filesystem::status(fileName, error);
   if (!std::filesystem::exists(status)) throw EQxError("Cannot open " + fileName + ": No such file or directory");
   // A device or a FIFO would never end or never start.
   if (!std::filesystem::is_regular_file(status)) throw EQxError(fileName + ": not a regular file");
-  TSceneFileLocation location;
-  location.FileSize = FileSizeOf(fileName);
-  if (StartsWithSignature(fileName)) return location;
-  if (!FindPackage(fileName, location.HeaderOffset, location.EntryCount)) {
+  FileSizeOf(fileName);  // an unreadable file is named with the system's reason
+  const TSceneSource source = ClassifySceneFile(fileName);
+  if (source.Kind == TSceneSource::TKind::None) {
+    if (!std::ifstream(fileName, std::ios::binary)) throw EQxError("Cannot open " + fileName);
     throw EQxError(fileName + " is neither a project file (it does not begin with \"" +
-                   std::string(ProjectSignature) + "\") nor a program with a scene package");
+                   std::string(ProjectSignature) + "\"), a scene file nor a program with a scene package");
   }
-  location.Kind = TSceneFileKind::PackedProgram;
-  return location;
+  return source;
 }
 
-TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLocation& location, int32_t maxEntries) {
+int64_t SceneFileSize(const std::string& fileName) { return FileSizeOf(fileName); }
+
+TPackageLayout ReadPackageLayout(const TSceneSource& source, int32_t maxEntries) {
+  const std::string& fileName = source.File;
   TPackageLayout layout;
-  layout.HeaderOffset = location.HeaderOffset;
-  layout.EntryCount = location.EntryCount;
+  layout.HeaderOffset = source.HeaderOffset;
+  layout.EntryCount = source.EntryCount;
   layout.MarkerOffset = layout.HeaderOffset - static_cast<int64_t>(kPackageMarkerLength);
   if (layout.EntryCount < 0) {
     layout.Problem = "the package stores an entry count of " + std::to_string(layout.EntryCount);
     return layout;
   }
-  const int64_t fileSize = location.FileSize;
+  const int64_t fileSize = FileSizeOf(fileName);
   std::ifstream file(fileName, std::ios::binary);
   int64_t position = int64_t{layout.HeaderOffset} + 4;
   const int32_t walked = std::min(layout.EntryCount, std::max(maxEntries, 0));
@@ -97,28 +107,33 @@ TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLo
 
 TLoadedScene LoadScene(const std::string& fileName, IMessageBox& messageBox, int32_t listedEntries) {
   TLoadedScene scene;
-  const TSceneFileLocation location = LocateSceneFile(fileName);
-  scene.Kind = location.Kind;
-  scene.FileSize = location.FileSize;
+  const TSceneSource source = LocateSceneFile(fileName);
+  scene.Kind = SceneFileKindOf(source);
+  scene.FileSize = FileSizeOf(fileName);
+  const TScratchDir scratch;
+  TScratchTempFiles tempFiles(scratch);
+  const std::string project = scratch.File("project.qxp");
+  std::vector<std::string> targetNames = {project};
   if (scene.Kind == TSceneFileKind::ProjectFile) {
     scene.Project = std::make_unique<TProject>(messageBox);
-    if (!scene.Project->LoadFromFile(fileName)) throw EQxError(fileName + ": the engine cannot load this project file");
+    if (ExtractAndLoad(source, tempFiles, targetNames, *scene.Project) != TSceneLoadResult::Loaded) {
+      throw EQxError(fileName + ": the engine cannot load this project file");
+    }
     return scene;
   }
-  scene.Package = ReadPackageLayout(fileName, location, std::max(listedEntries, 1));
+  scene.Package = ReadPackageLayout(source, std::max(listedEntries, 1));
   if (scene.Package.Entries.empty()) {
     throw EQxError(fileName + ": the scene package holds no project file" +
                    (scene.Package.Problem.empty() ? "" : " (" + scene.Package.Problem + ")"));
   }
   // The engine's messages name the file it loads; that is the scratch copy,
   // which is gone by the time anyone reads them.
-  const TScratchDir scratch;
-  const std::string project = scratch.File("project.qxp");
   scene.MessageBox =
       std::make_unique<TRenamingMessageBox>(messageBox, project, fileName + " (entry 0 of its scene package)");
   scene.Project = std::make_unique<TProject>(*scene.MessageBox);
-  ExtractPackage(fileName, location.HeaderOffset, {project});
-  if (!scene.Project->LoadFromFile(project)) throw EQxError(fileName + ": the engine cannot load the project file in its package (entry 0)");
+  if (ExtractAndLoad(source, tempFiles, targetNames, *scene.Project) != TSceneLoadResult::Loaded) {
+    throw EQxError(fileName + ": the engine cannot load the project file in its package (entry 0)");
+  }
   return scene;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Opening what qxscene is given: a project file or a program file with a
-// scene package appended. The scene is always loaded through the engine's
+// Opening what qxscene is given: a project file, a scene file (the scene
+// package alone) or a program file with a scene package appended. The scene is always loaded through the engine's
 // own loader, so the tool sees exactly what the saver would.
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "common/uMessageBox.h"
 #include "scene/uQXProject.h"
+#include "scene/uSceneFileKind.h"
 #include "uToolMessageBox.h"
 
 namespace qx::tool {
@@ -20,19 +21,13 @@ namespace qx::tool {
 // more; the tool walks no further than it is asked to.
 constexpr int32_t kEngineEntryCount = 10;
 
-enum class TSceneFileKind { ProjectFile, PackedProgram };
+// The file told apart by the engine's own rule (ClassifySceneFile): a
+// project file, a scene file or a program carrying a package. Raises
+// EQxError naming the file when it holds none or cannot be read.
+TSceneSource LocateSceneFile(const std::string& fileName);
 
-// What a file is, found with one look at its signature and, for a program,
-// one scan for the package. Everything after works from this.
-struct TSceneFileLocation {
-  TSceneFileKind Kind = TSceneFileKind::ProjectFile;
-  int64_t FileSize = 0;
-  int32_t HeaderOffset = 0;  // for a packed program: just past the marker
-  int32_t EntryCount = 0;    // as stored, for a packed program
-};
-
-// Raises EQxError naming the file when it is neither or cannot be read.
-TSceneFileLocation LocateSceneFile(const std::string& fileName);
+// The file's size in bytes; raises EQxError naming the file.
+int64_t SceneFileSize(const std::string& fileName);
 
 struct TPackageEntry {
   int64_t Offset = 0;  // of the entry's bytes, in the file
@@ -54,17 +49,18 @@ struct TPackageLayout {
   }
 };
 
-// Walks the sizes of at most maxEntries entries of the package found at
-// location (a packed program's).
-TPackageLayout ReadPackageLayout(const std::string& fileName, const TSceneFileLocation& location, int32_t maxEntries);
+// Walks the sizes of at most maxEntries entries of the package the source
+// found (a scene file's or a packed program's).
+TPackageLayout ReadPackageLayout(const TSceneSource& source, int32_t maxEntries);
 
-// The scene of a project file or a packed program, loaded by TProject.
-// Raises EQxError (the loader's own message has gone to the message box,
-// naming the program and its entry 0 for a packed program).
+// The scene of a project file, a scene file or a packed program, loaded
+// through the engine's ExtractAndLoad. Raises EQxError (the loader's own
+// message has gone to the message box, naming the file and its entry 0 for
+// a package).
 struct TLoadedScene {
   TSceneFileKind Kind = TSceneFileKind::ProjectFile;
   int64_t FileSize = 0;
-  TPackageLayout Package;  // for a packed program: at most listedEntries entries
+  TPackageLayout Package;  // for a package: at most listedEntries entries
   std::unique_ptr<IMessageBox> MessageBox;  // the project's, for a packed program
   std::unique_ptr<TProject> Project;
 };

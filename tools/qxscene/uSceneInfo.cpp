@@ -54,12 +54,21 @@ void PrintWave(std::ostream& out, int region, const TWaveParam& wave) {
       << OnOff(wave.Perspective) << ", Period " << wave.Period << ", Jitter " << wave.Jitter << "\n";
 }
 
-void PrintPackage(std::ostream& out, const TPackageLayout& package) {
+// What entry k of the package is to the engine.
+std::string EntryRole(size_t k, const TProject& project) {
+  if (k == 0) return "project file";
+  if (k == 1) return "not used by the engine";
+  const size_t slot = k - kPackageFirstSoundEntry;
+  if (slot >= static_cast<size_t>(project.SoundCount())) return "sound, for no used slot";
+  return "sound of slot " + std::to_string(slot) + ": " + PrintableText(project.Sounds()[slot].FileNameText());
+}
+
+void PrintPackage(std::ostream& out, const TPackageLayout& package, const TProject& project) {
   out << "Package:      marker at byte " << package.MarkerOffset << ", " << package.EntryCount << " entries\n";
   for (size_t k = 0; k < package.Entries.size(); ++k) {
     const TPackageEntry& entry = package.Entries[k];
-    out << "  entry " << k << ": " << entry.Size << " bytes at byte " << entry.Offset << " ("
-        << (k == 0 ? "project file" : k == 1 ? "not used by the engine" : "sound") << ")\n";
+    out << "  entry " << k << ": " << entry.Size << " bytes at byte " << entry.Offset << " (" << EntryRole(k, project)
+        << ")\n";
   }
   if (const int64_t unlisted = package.UnwalkedEntries(); unlisted > 0) {
     out << "  " << unlisted << " further entries (" << package.Entries.size() << " to " << package.EntryCount - 1
@@ -74,7 +83,9 @@ TJson SceneInfoJson(const std::string& fileName, const TLoadedScene& scene) {
   const TProject& project = *scene.Project;
   TJson info;
   info["File"] = fileName;
-  info["FileKind"] = scene.Kind == TSceneFileKind::ProjectFile ? "project" : "program";
+  info["FileKind"] = scene.Kind == TSceneFileKind::ProjectFile ? "project"
+                     : scene.Kind == TSceneFileKind::SceneFile  ? "scene"
+                                                                 : "program";
   info["FileSize"] = scene.FileSize;
   info["Title"] = project.Title();
   info["Description"] = project.Description();
@@ -92,7 +103,7 @@ TJson SceneInfoJson(const std::string& fileName, const TLoadedScene& scene) {
   for (int32_t slot = 0; slot < project.SoundCount(); ++slot) {
     info["Sounds"].push_back(SoundToJson(project.Sounds()[static_cast<size_t>(slot)]));
   }
-  if (scene.Kind == TSceneFileKind::PackedProgram) {
+  if (scene.Kind != TSceneFileKind::ProjectFile) {
     TJson package;
     package["MarkerOffset"] = scene.Package.MarkerOffset;
     package["HeaderOffset"] = scene.Package.HeaderOffset;
@@ -110,7 +121,7 @@ std::string SceneInfoText(const std::string& fileName, const TLoadedScene& scene
   const TProject& project = *scene.Project;
   std::ostringstream out;
   out << "File:         " << PrintableText(fileName) << " ("
-      << (scene.Kind == TSceneFileKind::ProjectFile ? "project file" : "program with a scene package") << ", "
+      << SceneFileKindName(scene.Kind) << ", "
       << scene.FileSize << " bytes)\n";
   out << "Title:        " << PrintableText(project.Title()) << "\n";
   out << "Description:  " << Indented(project.Description(), "              ") << "\n";
@@ -135,7 +146,7 @@ std::string SceneInfoText(const std::string& fileName, const TLoadedScene& scene
     out << "  slot " << slot << ": " << PrintableText(sound.FileNameText()) << ", " << PlayModeName(sound.PlayMode)
         << ", IntervalMin " << sound.IntervalMin << ", IntervalMax " << sound.IntervalMax << "\n";
   }
-  if (scene.Kind == TSceneFileKind::PackedProgram) PrintPackage(out, scene.Package);
+  if (scene.Kind != TSceneFileKind::ProjectFile) PrintPackage(out, scene.Package, project);
   return out.str();
 }
 

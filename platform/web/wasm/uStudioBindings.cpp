@@ -182,6 +182,10 @@ class TStudioSceneHandle {
     LastError_ = Guarded([&] { Buffer_ = Scene_->ProjectBytes(); });
     return View(Buffer_);
   }
+  val ExportSceneFile() {
+    LastError_ = Guarded([&] { Buffer_ = Scene_->SceneFileBytes(); });
+    return View(Buffer_);
+  }
   val ExportProgram(const std::string& engine) {
     LastError_ = Guarded([&] { Buffer_ = Scene_->ProgramBytes(BytesOf(engine)); });
     return View(Buffer_);
@@ -321,6 +325,7 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("setTitle", &TStudioSceneHandle::SetTitle)
       .function("setDescription", &TStudioSceneHandle::SetDescription)
       .function("exportProject", &TStudioSceneHandle::ExportProject)
+      .function("exportSceneFile", &TStudioSceneHandle::ExportSceneFile)
       .function("exportProgram", &TStudioSceneHandle::ExportProgram);
   class_<TStudioRenderer>("StudioRenderer")
       .constructor<>()

@@ -6,6 +6,7 @@
 
 #include "common/uErrors.h"
 #include "common/uMessageBox.h"
+#include "common/uTempFiles.h"
 #include "scene/uJpegImage.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectExtractor.h"
@@ -14,6 +15,8 @@
 #include "scene/uQXProject.h"
 #include "scene/uRecordChecks.h"
 #include "scene/uRegionMask.h"
+#include "scene/uSceneLoad.h"
+#include "scene/uTempFileNames.h"
 #include "sound/uWaveFile.h"
 #include "uJpegEncoder.h"
 #include "uThumbnail.h"
@@ -28,13 +31,33 @@ constexpr size_t kMaxDescriptionBytes = 4096;
 // The module's in-memory file system holds what the engine's readers read.
 const std::filesystem::path kWorkDir = "/studio-work";
 
-// Keeps the first failure the project load shows, as the saver would show it.
+// Keeps the first failure the project load shows, as the saver would show
+// it, but naming the opened file rather than the work folder's copy.
 class TCapturingMessageBox : public IMessageBox {
  public:
+  TCapturingMessageBox(std::string path, std::string name) : Path_(std::move(path)), Name_(std::move(name)) {}
   void Show(const std::string&, const std::string& text, TMessageIcon) override {
-    if (Text.empty()) Text = text;
+    if (!Text.empty()) return;
+    const std::string prefix = "File: " + Path_ + "\r\n";
+    Text = text.rfind(prefix, 0) == 0 ? Name_ + ": " + text.substr(prefix.size()) : text;
   }
   std::string Text;
+
+ private:
+  std::string Path_;
+  std::string Name_;
+};
+
+// The work folder lives as long as the module; only the readers' own
+// target names are cleared and deleted in it.
+class TWorkTempFiles : public ITempFiles {
+ public:
+  std::string Directory() override { return kWorkDir.string() + "/"; }
+  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+  void Delete(const std::string& path) override {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
 };
 
 // A file of the work folder, removed when it goes.
@@ -56,24 +79,37 @@ class TWorkFile {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw EQxError("The studio's memory is full");
   }
-  bool Exists() const { return std::filesystem::exists(Path_); }
-  TBytes Read() const {
-    std::ifstream in(Path_, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
 
  private:
   std::string Path_;
 };
 
-bool IsProjectFile(const TBytes& bytes) {
-  return bytes.size() >= ProjectSignature.size() &&
-         std::equal(ProjectSignature.begin(), ProjectSignature.end(), bytes.begin());
-}
-
 void CheckWav(const TBytes& wav, const std::string& name) {
   DecodeWave(wav, name, TAudioFormat{});  // raises EWaveFileError with the reader's reason
 }
+
+TBytes ReadWorkFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Removes the extracted sounds however the opening ends (the load deletes
+// the project's file itself).
+class TSoundFilesDeletion {
+ public:
+  TSoundFilesDeletion(ITempFiles& files, const std::vector<std::string>& names) : Files_(files), Names_(names) {}
+  ~TSoundFilesDeletion() {
+    for (size_t k = kPackageFirstSoundEntry; k < Names_.size(); ++k) {
+      if (!Names_[k].empty()) Files_.Delete(Names_[k]);
+    }
+  }
+  TSoundFilesDeletion(const TSoundFilesDeletion&) = delete;
+  TSoundFilesDeletion& operator=(const TSoundFilesDeletion&) = delete;
+
+ private:
+  ITempFiles& Files_;
+  const std::vector<std::string>& Names_;
+};
 
 TBitmap NormalizedMask(const TBitmap& decoded, int32_t width, int32_t height) {
   TBitmap mask(width, height, 0);
@@ -97,35 +133,34 @@ int TStudioScene::CheckedIndex(int index, int count, const char* what) {
 
 std::unique_ptr<TStudioScene> TStudioScene::FromFile(const TBytes& bytes, const std::string& name) {
   TWorkFile input("opened.bin");
-  TWorkFile project("~QXTemp.QXP");
-  std::vector<std::unique_ptr<TWorkFile>> sounds;
-  std::string projectPath = input.Path();
   input.Write(bytes);
-  if (!IsProjectFile(bytes)) {
-    int32_t headerOffset = 0;
-    int32_t entryCount = 0;
-    if (!FindPackage(input.Path(), headerOffset, entryCount)) {
-      throw EQxError(name + " holds no scene: it is neither a project file nor a program with a scene package");
-    }
-    std::vector<std::string> targets = {project.Path(), ""};
-    for (int k = 0; k < kSoundSlotCount; ++k) {
-      sounds.push_back(std::make_unique<TWorkFile>("~QXSnd" + std::to_string(k + 2) + ".wav"));
-      targets.push_back(sounds.back()->Path());
-    }
-    ExtractPackage(input.Path(), headerOffset, targets);
-    if (!project.Exists()) throw EQxError(name + ": its scene package holds no project file");
-    projectPath = project.Path();
+  const TSceneSource source = ClassifySceneFile(input.Path());
+  if (source.Kind == TSceneSource::TKind::None) {
+    throw EQxError(name + " holds no scene: it is neither a project file, a scene file nor a program with a "
+                   "scene package");
   }
-
+  // Entry 0, entry 1 (read past), then one sound per slot, as the saver extracts them.
+  TWorkTempFiles workFiles;
+  std::vector<std::string> targets = {workFiles.Directory() + std::string(kProjectTempFileName), ""};
+  for (int k = 0; k < kSoundSlotCount; ++k) {
+    targets.push_back(workFiles.Directory() + SoundTempFileName(k + static_cast<int>(kPackageFirstSoundEntry)));
+  }
+  const std::string loadedPath =
+      source.Kind == TSceneSource::TKind::BareProject ? input.Path() : targets[0];
+  TSceneLoadSteps steps;
+  steps.Extracted = [&](const std::vector<std::string>& names, const std::exception*) {
+    if (source.Kind == TSceneSource::TKind::Package && !workFiles.Exists(names[0])) {
+      throw EQxError(name + ": its scene package holds no project file");
+    }
+  };
   TFileLoader loader;
-  try {
-    loader.ReadProject(projectPath);
-  } catch (const EQxError& error) {
-    throw EQxError(name + ": " + error.what());
-  }
-  TCapturingMessageBox box;
+  steps.Load = [&](TProject& project, const std::string& fileName) { return project.LoadFromFile(fileName, loader); };
+  TCapturingMessageBox box(loadedPath, name);
   TProject loaded(box);
-  if (!loaded.LoadFromFile(projectPath)) throw EQxError(name + ": " + box.Text);
+  TSoundFilesDeletion deletion(workFiles, targets);
+  if (ExtractAndLoad(source, workFiles, targets, loaded, steps) != TSceneLoadResult::Loaded) {
+    throw EQxError(box.Text.empty() ? name + ": the project cannot be loaded" : box.Text);
+  }
 
   std::unique_ptr<TStudioScene> scene(new TStudioScene);
   scene->Picture_ = std::move(loaded.Picture());
@@ -137,8 +172,9 @@ std::unique_ptr<TStudioScene> TStudioScene::FromFile(const TBytes& bytes, const 
   scene->Title_ = loaded.Title();
   scene->Description_ = loaded.Description();
   // The package's sounds belong to the slots before the first empty one, in order, as the saver maps them.
-  for (size_t slot = 0; slot < scene->LeadingSlots() && slot < sounds.size(); ++slot) {
-    if (sounds[slot]->Exists()) scene->Wavs_[slot] = sounds[slot]->Read();
+  for (size_t slot = 0; slot < scene->LeadingSlots(); ++slot) {
+    const std::string& sound = targets[slot + kPackageFirstSoundEntry];
+    if (!sound.empty() && workFiles.Exists(sound)) scene->Wavs_[slot] = ReadWorkFile(sound);
   }
   return scene;
 }
@@ -265,6 +301,18 @@ TBytes TStudioScene::ProjectBytes() const {
   return SerializeProject(contents);
 }
 
+TBytes TStudioScene::SceneFileBytes() const {
+  std::vector<TBytes> entries = {ProjectBytes(), TBytes{}};
+  for (size_t slot = 0; slot < LeadingSlots(); ++slot) {
+    if (Wavs_[slot].empty()) {
+      throw EQxError("Sound slot " + std::to_string(slot + 1) + " (" + Sounds_[slot].FileNameText() +
+                     ") has no WAV to pack: give it its WAV in the Sounds panel, or remove the slot");
+    }
+    entries.push_back(Wavs_[slot]);
+  }
+  return SerializePackage(entries);
+}
+
 TBytes TStudioScene::ProgramBytes(const TBytes& engine) const {
   TWorkFile program("engine.bin");
   program.Write(engine);
@@ -273,16 +321,8 @@ TBytes TStudioScene::ProgramBytes(const TBytes& engine) const {
   if (FindPackage(program.Path(), headerOffset, entryCount)) {
     throw EQxError("This engine already carries a scene; the engine takes the first one it finds, so use the bare engine");
   }
-  std::vector<TBytes> entries = {ProjectBytes(), TBytes{}};
-  for (size_t slot = 0; slot < LeadingSlots(); ++slot) {
-    if (Wavs_[slot].empty()) {
-      throw EQxError("Sound slot " + std::to_string(slot + 1) + " (" + Sounds_[slot].FileNameText() +
-                     ") has no WAV to pack");
-    }
-    entries.push_back(Wavs_[slot]);
-  }
   TBytes result = engine;
-  const TBytes package = SerializePackage(entries);
+  const TBytes package = SceneFileBytes();
   result.insert(result.end(), package.begin(), package.end());
   return result;
 }

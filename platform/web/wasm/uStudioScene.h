@@ -21,9 +21,10 @@ class TProject;
 
 class TStudioScene {
  public:
-  // A project file, or a program with a scene package appended (the
-  // package's sounds go to the used slots in order). name is the file's
-  // name in messages.
+  // A project file, a scene file or a program with a scene package
+  // appended (the package's sounds go to the used slots in order), told
+  // apart and read as the saver reads them, the project parsed once. name
+  // is the file's name in messages.
   static std::unique_ptr<TStudioScene> FromFile(const TBytes& bytes, const std::string& name);
   // A photo: a baseline JPEG is kept byte for byte, any other JPEG is
   // encoded anew as baseline at the quality. No water, four typical wave
@@ -59,8 +60,11 @@ class TStudioScene {
 
   // The project file; its thumbnail is the picture's, made as qxscene build makes it.
   TBytes ProjectBytes() const;
-  // The engine with the package appended: the project, an empty entry,
-  // then the WAVs of the slots before the first empty one, in slot order.
+  // The scene file: the package alone, the project, an empty entry, then
+  // the WAVs of the slots before the first empty one, in slot order. A used
+  // slot without its WAV raises.
+  TBytes SceneFileBytes() const;
+  // The engine with that package appended.
   TBytes ProgramBytes(const TBytes& engine) const;
 
   // A project to render, as loading ProjectBytes would give it.

@@ -18,8 +18,9 @@
  *
  *   engine.version                 -> "0.1"
  *   engine.limits                  -> { maxSide, maxPixels }  the scene bitmap's limits (a photo beyond them is refused)
- *   engine.openFile(bytes, name)   -> Scene   a project file (.qxp), a Linux program or a Windows .scr
- *                                             carrying a scene package (found and extracted in memory)
+ *   engine.openFile(bytes, name)   -> Scene   a project file (.qxp), a scene file (.qxs), a Linux program
+ *                                             or a Windows .scr carrying a scene package (found and
+ *                                             extracted in memory)
  *   engine.newScene(jpegBytes, { quality = 92 })
  *                                  -> Scene   a fresh scene on a JPEG photo: no water, four typical
  *                                             wave records, no weather, no sounds. A baseline JPEG is
@@ -64,6 +65,9 @@
  *     scene.renderFrame({ frames, width, height, stretch, proportional, seed, speed })
  *                                  -> frame `frames` of a fresh renderer (what `qxscene render` writes)
  *     scene.exportProject()        -> Uint8Array, the project file
+ *     scene.exportSceneFile()      -> Uint8Array, the scene file (.qxs): the scene package alone, the
+ *                                     project and the WAVs of the used slots; a used slot without its
+ *                                     WAV throws
  *     scene.exportProgram(engineBytes) -> Uint8Array: the engine program with the scene package
  *                                     appended (entry 0 the project, entry 1 empty, then the sounds of
  *                                     the used slots in slot order); an engine that already carries a
@@ -287,6 +291,12 @@ class Scene {
 
   exportProject() {
     const view = this.live.exportProject();
+    check(this.live.lastError());
+    return new Uint8Array(view);
+  }
+
+  exportSceneFile() {
+    const view = this.live.exportSceneFile();
     check(this.live.lastError());
     return new Uint8Array(view);
   }
