@@ -466,6 +466,51 @@ TEST_F(QxscenePack, InfoOnAPackedProgramShowsTheSceneAndThePackage) {
   EXPECT_TRUE(Contains(text.Out, "slot 1: owl.wav, RandomInterval, IntervalMin 4, IntervalMax 9")) << text.Out;
 }
 
+// A scene file is the package alone: every command that opens a program's
+// scene opens it, with its sounds, and packs it onto a program as it is.
+TEST_F(QxscenePack, ASceneFileHoldsTheWholeSceneForEveryCommand) {
+  const TToolRun write = Run({"pack", "--scene-file", "scene.qxp", "rain.wav", "owl.wav", "-o", "scene.qxs"});
+  ASSERT_EQ(write.ExitCode, 0) << write.Err;
+  const std::vector<TBytes> entries = {ReadFileBytes(Dir.File("scene.qxp")), {}, ReadFileBytes(Dir.File("rain.wav")),
+                                       ReadFileBytes(Dir.File("owl.wav"))};
+  EXPECT_TRUE(ReadFileBytes(Dir.File("scene.qxs")) == SerializePackage(entries));
+
+  const json info = InfoJson("scene.qxs");
+  EXPECT_EQ(info["FileKind"], "scene");
+  EXPECT_EQ(info["Title"], "Tarn");
+  EXPECT_EQ(info["Package"]["MarkerOffset"], 0);
+  EXPECT_EQ(info["Package"]["EntrySizes"], json({entries[0].size(), 0, 5012, 1212}));
+  const TToolRun text = Run({"info", "scene.qxs"});
+  EXPECT_TRUE(Contains(text.Out, "(scene file, ")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "entry 2: 5012 bytes at byte ")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "(sound of slot 0: rain.wav)")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "(sound of slot 1: owl.wav)")) << text.Out;
+
+  const TToolRun extract = Run({"extract", "scene.qxs", "out"});
+  ASSERT_EQ(extract.ExitCode, 0) << extract.Err;
+  EXPECT_EQ(ReadFileBytes(Dir.File("out/project.qxp")), entries[0]);
+  EXPECT_EQ(ReadFileBytes(Dir.File("out/sound3.wav")), entries[3]);
+
+  const TToolRun render = Run({"render", "scene.qxs", "--frames", "2", "--out", "frame.png"});
+  ASSERT_EQ(render.ExitCode, 0) << render.Err;
+  const TToolRun fromProject = Run({"render", "scene.qxp", "--frames", "2", "--out", "project-frame.png"});
+  ASSERT_EQ(fromProject.ExitCode, 0) << fromProject.Err;
+  EXPECT_EQ(ReadFileBytes(Dir.File("frame.png")), ReadFileBytes(Dir.File("project-frame.png")));
+
+  ASSERT_EQ(Run({"pack", "program.exe", "scene.qxs", "-o", "from-scene.exe"}).ExitCode, 0);
+  ASSERT_EQ(Run({"pack", "program.exe", "scene.qxp", "rain.wav", "owl.wav", "-o", "from-files.exe"}).ExitCode, 0);
+  EXPECT_TRUE(ReadFileBytes(Dir.File("from-scene.exe")) == ReadFileBytes(Dir.File("from-files.exe")));
+  EXPECT_EQ(InfoJson("from-scene.exe")["FileKind"], "program");
+}
+
+TEST_F(QxscenePack, SoundFilesBesideASceneFileAreAMistake) {
+  ASSERT_EQ(Run({"pack", "--scene-file", "scene.qxp", "rain.wav", "owl.wav", "-o", "scene.qxs"}).ExitCode, 0);
+  const TToolRun run = Run({"pack", "program.exe", "scene.qxs", "rain.wav", "-o", "packed.exe"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(Contains(run.Err, "scene.qxs is a scene file, which carries its own sounds")) << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("packed.exe")));
+}
+
 TEST_F(QxscenePack, SoundCountThatDiffersFromTheSlotsIsAWarning) {
   const TToolRun run = Run({"pack", "program.exe", "scene.qxp", "rain.wav", "-o", "packed.exe"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -603,6 +648,13 @@ TEST_F(Qxscene, DemoIsDeterministicAndItsSourcesRebuildIt) {
       EXPECT_EQ(ReadFileBytes(Dir.File(std::string("demo/") + sound.FileName)), MakeDemoSoundFile(sound.Kind))
           << sound.FileName;
     }
+  }
+  for (const auto& [weather, name] : {std::pair{TDemoWeather::None, "demo"}, std::pair{TDemoWeather::Rain, "demo-rain"}}) {
+    SCOPED_TRACE(name);
+    std::vector<TBytes> entries = {SerializeProject(MakeDemoProject(weather)), {}};
+    for (const TDemoSound& sound : DemoSounds(weather)) entries.push_back(MakeDemoSoundFile(sound.Kind));
+    EXPECT_TRUE(ReadFileBytes(Dir.File(std::string("demo/") + name + ".qxs")) == SerializePackage(entries))
+        << "the scene file holds the project and its sounds";
   }
   const TToolRun build = Run({"build", "demo/demo.json", "-o", "rebuilt.qxp"});
   ASSERT_EQ(build.ExitCode, 0) << build.Err;

@@ -1,5 +1,6 @@
 // qxscene demo: writes the built-in demo scene, its weather variants and
-// their sounds, and packs them onto an engine when asked.
+// their sounds, each scene with its sounds as a scene file, and packs them
+// onto an engine when asked.
 
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +25,9 @@ constexpr const char* kUsage =
     "demo-snow.qxp (snow) and demo-rain.qxp (rain), and their sounds:\n"
     "lake-water.wav (a loop), lake-birds.wav (now and then) and lake-bell.wav\n"
     "(every 25 s) for the lake, snow-wind.wav (a loop) for the snow, rain.wav\n"
-    "(a loop) and rain-thunder.wav (now and then) for the rain. Every run\n"
-    "writes the same bytes.\n"
+    "(a loop) and rain-thunder.wav (now and then) for the rain; and each scene\n"
+    "with its sounds as a scene file: demo.qxs, demo-snow.qxs, demo-rain.qxs.\n"
+    "Every run writes the same bytes.\n"
     "\n"
     "  --sources       also write demo-picture.png, demo-mask.png and demo.json, a\n"
     "                  scene description that 'qxscene build' turns into demo.qxp\n"
@@ -104,11 +106,13 @@ int Run(TArguments& arguments) {
     for (const TDemoSound& sound : DemoSounds(variant.Weather)) {
       WriteFileBytes((dir / sound.FileName).string(), MakeDemoSoundFile(sound.Kind));
     }
+    const TBytes package = ScenePackage(projectBytes, variant.Weather);
+    WriteFileBytes((dir / (std::string(variant.Name) + ".qxs")).string(), package);
     if (engine) {
       const std::filesystem::path packed =
           dir / (variant.Name + std::filesystem::path(*engine).extension().string());
       std::fprintf(stderr, "qxscene demo: packing %s\n", packed.string().c_str());
-      WritePacked(packed, engineBytes, ScenePackage(projectBytes, variant.Weather), *engine);
+      WritePacked(packed, engineBytes, package, *engine);
     }
   }
   if (sources) WriteSources(dir);
