@@ -160,10 +160,12 @@ export function startStaticServer({ site = paths.site } = {}) {
 /**
  * Opens the page and waits until it says it is ready (window.studio, or
  * for an engine-only page window.studioEngine). The page's console errors
- * and uncaught exceptions are collected in page.problems.
+ * and uncaught exceptions are collected in page.problems. beforeLoad(page)
+ * runs before the page is loaded (e.g. page.evaluateOnNewDocument).
  */
-export async function openPage(browser, url, { ready = 'window.studio' } = {}) {
+export async function openPage(browser, url, { ready = 'window.studio', beforeLoad = null } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await beforeLoad(page);
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {

@@ -1,6 +1,7 @@
 // Tells what an opened file is from its first bytes: a JPEG photo, another
-// picture the browser can decode, or else a scene (a project file, a Linux
-// program or a Windows .scr), which the engine reads.
+// picture the browser can decode, or else a scene (a project file, a scene
+// file, a Linux program or a Windows .scr), which the engine tells apart and
+// reads as the saver does.
 
 export function fileKind(bytes) {
   const starts = (...sig) => sig.every((b, i) => bytes[i] === b);

@@ -1,6 +1,7 @@
 // Turns any file the Open button takes into a scene of the engine: a JPEG
 // photo as it is, another picture converted to JPEG, or an existing scene (a
-// project file, a Linux program or a Windows .scr) read by the engine.
+// project file, a scene file with its sounds, a Linux program or a Windows
+// .scr) read by the engine.
 
 import { fileKind, jpegSize } from './file-kind.js';
 import { DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, limitProblem, pictureLimits } from './photo.js';

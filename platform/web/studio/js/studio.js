@@ -6,7 +6,7 @@
 import { openAnything } from './open-file.js';
 import { baseName, download, findServerInfo, programBytes, recordVideo } from './exports.js';
 
-export const EXPORT_KINDS = ['project', 'scr', 'linux', 'json', 'mask', 'picture', 'video'];
+export const EXPORT_KINDS = ['scene', 'project', 'scr', 'linux', 'json', 'mask', 'picture', 'video'];
 
 export class Studio {
   // serverInfo: the promise of findServerInfo(), started early by the caller.
@@ -34,6 +34,7 @@ export class Studio {
   async exportBytes(kind, options = {}) {
     const scene = this.scene;
     switch (kind) {
+      case 'scene': return scene.exportSceneFile();
       case 'project': return scene.exportProject();
       case 'scr':
       case 'linux': return programBytes(scene, await this.enginesReady, kind);
@@ -59,9 +60,9 @@ export class Studio {
       return;
     }
     const bytes = await this.exportBytes(kind, options);
-    const names = { project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.webm` };
+    const names = { scene: `${base}.qxs`, project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.webm` };
     download(bytes, names[kind] || `${base}.${kind}`);
-    if (kind === 'project' || kind === 'scr' || kind === 'linux') this.session.markExported();
+    if (['scene', 'project', 'scr', 'linux'].includes(kind)) this.session.markExported();
   }
 }
 

@@ -1,5 +1,6 @@
 // Up to eight WAV sounds, each with its play mode and intervals, and a
-// button that plays them in the page as the saver would.
+// button that plays them in the page as the saver would. A slot whose WAV
+// is missing (a project file holds only the names) says so and asks for it.
 
 import { showError, showMessage } from '../messages.js';
 import { MAX_SOUND_BYTES, fileSizeProblem } from '../open-file.js';
@@ -61,21 +62,29 @@ export class SoundsPanel {
 
   row(index, slot) {
     const row = document.createElement('div');
-    row.className = slot.FileName ? 'sound-row' : 'sound-row empty';
+    const missing = Boolean(slot.FileName) && !slot.hasWav;
+    row.className = !slot.FileName ? 'sound-row empty' : missing ? 'sound-row missing' : 'sound-row';
     row.dataset.slot = String(index);
     const name = document.createElement('div');
     name.className = 'name';
     name.textContent = slot.FileName ? `${index + 1}. ${slot.FileName}` : `${index + 1}. (empty)`;
-    const choose = button(slot.FileName ? 'Replace…' : 'Add a WAV sound…', () => {
+    const chooseLabel = missing ? 'Give the WAV…' : slot.FileName ? 'Replace…' : 'Add a WAV sound…';
+    const choose = button(chooseLabel, () => {
       this.pendingSlot = index;
       this.input.click();
     });
     row.append(name);
+    if (missing) {
+      const note = document.createElement('p');
+      note.className = 'hint missing-note';
+      note.textContent = `The WAV is missing: this file keeps only the sound's name. Give ${slot.FileName} (or another WAV) to play and export it.`;
+      row.append(note);
+    }
     const actions = document.createElement('div');
     actions.className = 'row';
     actions.append(choose);
     if (slot.FileName) {
-      actions.append(button('Play', () => this.player.playOnce(this.session.scene.soundWav(index))));
+      if (!missing) actions.append(button('Play', () => this.player.playOnce(this.session.scene.soundWav(index))));
       actions.append(button('Remove', () => this.session.setSound(index, { FileName: '' }, null)));
       row.append(actions, this.modeControls(index, slot));
     } else {
