@@ -71,7 +71,7 @@ describe('the scene file', { timeout: 600000 }, () => {
 
   test('exported through its button, it opens in a fresh browser with its sounds, each playable', async () => {
     const page = await openPage(browser, server.url);
-    await page.waitForFunction(() => window.studio.sounds()[0].FileName === 'lake-water.wav');
+    await page.evaluate(() => window.studioReady.then(() => true));  // the start file is open
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: scratch.dir });
     assert.deepEqual((await soundRows(page)).map((row) => row.missing), [false, false, false], 'the start file has its WAVs');
@@ -125,7 +125,7 @@ describe('the scene file', { timeout: 600000 }, () => {
 
   test('a project file says it holds no sounds, and its slots ask for their WAVs', async () => {
     const page = await openPage(browser, server.url);
-    await page.waitForFunction(() => window.studio.sounds()[0].FileName === 'lake-water.wav');
+    await page.evaluate(() => window.studioReady.then(() => true));  // the start file is open
     const note = await page.$eval('#project-note', (element) => (element.hidden ? '' : element.textContent));
     assert.match(note, /The project file \(\.qxp\) holds no sounds/, 'said before the project is exported');
 
