@@ -1,6 +1,7 @@
-// Where the saver takes its scene from: a program carrying a package is
-// used with the package found once, a bare project file is handed over to
-// be read where it lies, and a file without a scene is refused by name.
+// Where the saver takes its scene from: a program carrying a package, or a
+// scene file, is used with the package found once, a bare project file is
+// handed over to be read where it lies, and a file without a scene is
+// refused by name.
 
 #include "SdlSceneSource.h"
 
@@ -63,6 +64,15 @@ TEST_F(SdlSceneSourceTest, AProgramCarryingAPackageIsUsedWithThePackageFoundOnce
     EXPECT_EQ(scene.HeaderOffset, 1000 + static_cast<int32_t>(kPackageMarkerLength));
     EXPECT_EQ(scene.EntryCount, 2);
   }
+}
+
+TEST_F(SdlSceneSourceTest, ASceneFileIsItsPackageFromTheFirstByte) {
+  const std::string scene = Files_.File("lake.qxs");
+  WriteBytes(scene, SerializePackage({ReadBytes(DemoScene()), {}, {1, 2, 3}}));
+  const TSceneSource source = ResolveScene("/unused", scene);
+  EXPECT_EQ(SceneFileKindOf(source), TSceneFileKind::SceneFile);
+  EXPECT_EQ(source.HeaderOffset, static_cast<int32_t>(kPackageMarkerLength));
+  EXPECT_EQ(source.EntryCount, 3);
 }
 
 TEST_F(SdlSceneSourceTest, FilesWithoutASceneAreRefusedByName) {
