@@ -53,7 +53,7 @@ export class VideoPanel {
     if (exact !== null && exact <= VIDEO_LIMITS.maxFrames) {
       options.push(new Option(`Seamless: every ${exact} frames (${seconds(exact)})`, String(exact)));
     }
-    const close = this.scene.seamlessLoops({ shortest: 1000 / FRAME_MS, longest: VIDEO_LIMITS.maxFrames, count: 12 })
+    const close = this.scene.seamlessLoops({ shortest: Math.ceil(1000 / FRAME_MS), longest: VIDEO_LIMITS.maxFrames, count: 12 })
       .close.filter((choice) => choice.errorDegrees > 0).slice(0, 3);
     for (const choice of close) {
       options.push(new Option(`Close: ${choice.frames} frames (${seconds(choice.frames)}), ` +
