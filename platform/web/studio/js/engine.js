@@ -75,6 +75,11 @@
  *                                     when beyond 2^40); close are the counts within shortest..longest
  *                                     whose waves come nearest to their start, nearest first (errorDegrees
  *                                     0 for a loop). Snow and rain never repeat and are not counted.
+ *     A video of the scene is made by js/video/video-maker.js over these: makeVideo(scene, { width,
+ *     height, seconds | frames, loop, format, sound, onProgress, signal }) renders each frame, stamps
+ *     frame k at k x 32 ms and encodes it with soundTrack() through WebCodecs; it refuses at once a
+ *     length that is not a number, 0 or less or over 60 s (1875 frames), a side outside 2..3840, more
+ *     than a minute of 1920 x 1080 in pixels x frames, and an unknown format (js/video/video-limits.js).
  *     scene.exportProject()        -> Uint8Array, the project file
  *     scene.exportProgram(engineBytes) -> Uint8Array: the engine program with the scene package
  *                                     appended (entry 0 the project, entry 1 empty, then the sounds of
