@@ -17,13 +17,19 @@ constexpr int64_t kLongestChoiceRange = 100000;
 // The phase cycle of a moving record: lcm(360, |Period|).
 int64_t PhaseCycle(const TWaveParam& wave) { return std::lcm(int64_t{360}, std::abs(int64_t{wave.Period})); }
 
-// How far the phase is from its start after that many frames, in degrees.
-int64_t PhaseError(const TWaveParam& wave, int64_t step, int64_t frames) {
-  const int64_t cycle = PhaseCycle(wave);
-  // (frames * step) mod cycle without overflow: step mod cycle is below 2^40
-  // and frames at most 100000 (below 2^17).
+// How far travel lies from the nearest whole number of cycles.
+int64_t CycleDistance(int64_t frames, int64_t step, int64_t cycle) {
+  // (frames * step) mod cycle without overflow: both factors are reduced
+  // first, and frames is at most 100000 (below 2^17), cycle below 2^32.
   const int64_t offset = (frames % cycle) * (std::abs(step) % cycle) % cycle;
   return std::min(offset, cycle - offset);
+}
+
+// How far the wave is from its start after that many frames, in degrees of
+// phase: the vertical shift follows the phase modulo |Period|, the
+// horizontal one modulo 360, and the further of the two counts.
+int64_t PhaseError(const TWaveParam& wave, int64_t step, int64_t frames) {
+  return std::max(CycleDistance(frames, step, 360), CycleDistance(frames, step, std::abs(int64_t{wave.Period})));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ inline constexpr int64_t kLongestLoopFrames = int64_t{1} << 40;
 std::optional<int64_t> SeamlessLoopFrames(std::span<const TWaveParam> waves, int32_t speed);
 
 // A frame count and how far, in degrees of phase, the region furthest from
-// its start is then (0 for an exact loop).
+// its start is then (0 for an exact loop): the further of the phase's
+// distances from a whole number of |Period| (which the vertical shift
+// follows) and of 360 (which the horizontal one follows), so at most 180.
 struct TLoopChoice {
   int64_t Frames = 0;
   int64_t ErrorDegrees = 0;

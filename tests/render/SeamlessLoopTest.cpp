@@ -121,6 +121,12 @@ TEST(CloseLoops, GivesTheExactLoopFirstThenTheNearestPhases) {
             (std::vector<TLoopChoice>{{72, 0}, {29, 5}, {43, 5}}));
 }
 
+TEST(CloseLoops, CountTheFurtherOfThePeriodAndTheCircle) {
+  // 11 * 33 = 363: 3 past the circle, 4 past the Period of 359; 11 * 32 = 352: 8 and 7 short.
+  EXPECT_EQ(CloseLoops(std::vector<TWaveParam>{Wave(11, 359)}, 100, 30, 40, 2),
+            (std::vector<TLoopChoice>{{33, 4}, {32, 8}}));
+}
+
 TEST(CloseLoops, AStillSceneLoopsAtEveryLength) {
   EXPECT_EQ(CloseLoops({}, 100, 5, 7, 5), (std::vector<TLoopChoice>{{5, 0}, {6, 0}, {7, 0}}));
 }

@@ -48,13 +48,13 @@ export class VideoPanel {
     const chosen = this.loop.value;
     const options = [new Option('None: the length as given', '')];
     const weather = this.scene.weather().Kind !== 0;
-    const loops = this.scene.seamlessLoops({ shortest: 1, longest: VIDEO_LIMITS.maxFrames, count: 1 });
+    const loops = this.scene.seamlessLoops({ shortest: Math.ceil(1000 / FRAME_MS), longest: VIDEO_LIMITS.maxFrames, count: 12 });
     const exact = loops.exact;
     if (exact !== null && exact <= VIDEO_LIMITS.maxFrames) {
       options.push(new Option(`Seamless: every ${exact} frames (${seconds(exact)})`, String(exact)));
     }
-    const close = this.scene.seamlessLoops({ shortest: Math.ceil(1000 / FRAME_MS), longest: VIDEO_LIMITS.maxFrames, count: 12 })
-      .close.filter((choice) => choice.errorDegrees > 0).slice(0, 3);
+    // Whole multiples of the exact loop are the same choice; the others come close.
+    const close = loops.close.filter((choice) => choice.errorDegrees > 0).slice(0, 3);
     for (const choice of close) {
       options.push(new Option(`Close: ${choice.frames} frames (${seconds(choice.frames)}), ` +
         `${choice.errorDegrees}° from the start`, String(choice.frames)));
