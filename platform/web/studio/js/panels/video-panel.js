@@ -62,7 +62,7 @@ export class VideoPanel {
     this.loop.replaceChildren(...options);
     if ([...this.loop.options].some((option) => option.value === chosen)) this.loop.value = chosen;
     this.loopNote = exact === null || exact > VIDEO_LIMITS.maxFrames
-      ? `The waves return to their start only after ${exact === null ? 'too many' : exact} frames.` : '';
+      ? `The waves return to their start only after ${exact === null ? 'too many frames' : `${exact} frames (${seconds(exact)})`}.` : '';
     if (weather) this.loopNote += ' Snow and rain never repeat: they jump where the video starts again.';
     this.loopsStale = false;
   }
@@ -91,7 +91,10 @@ export class VideoPanel {
       const plan = videoPlan(this.options());
       const withSound = sounds && this.sound.checked ? 'with the scene\'s sounds' : 'without sound';
       text = `${plan.frames} frames (${seconds(plan.frames)}) at ${plan.width} x ${plan.height}, the preview's size, ${withSound}.`;
-      if (plan.loop) text += ` ${plan.frames / plan.loop} loops of ${plan.loop} frames.`;
+      if (plan.loop) {
+        const loops = plan.frames / plan.loop;
+        text += ` ${loops} ${loops === 1 ? 'loop' : 'loops'} of ${plan.loop} frames.`;
+      }
     } catch (error) {
       text = error.message;
       this.make.disabled = true;

@@ -6,11 +6,19 @@
 // and Opus for WebM, H.264 and Opus for MP4) through Mediabunny, which
 // also writes the container.
 
-import {
-  AudioSample, AudioSampleSource, BufferTarget, Mp4OutputFormat, Output, QUALITY_HIGH, VideoSample,
-  VideoSampleSource, WebMOutputFormat, canEncodeAudio, canEncodeVideo,
-} from '../../vendor/mediabunny.mjs';
 import { FRAME_MS, videoPlan } from './video-limits.js';
+
+// Mediabunny (three quarters of a megabyte) is loaded with the first video,
+// not with the page.
+const muxerUrl = new URL('../../vendor/mediabunny.mjs', import.meta.url).href;
+let muxer = null;
+function loadMuxer() {
+  muxer ??= import(muxerUrl).catch((error) => {
+    muxer = null;
+    throw new Error(`The video writer is missing (${muxerUrl}): build the site with scripts/build-wasm (${error.message})`);
+  });
+  return muxer;
+}
 
 const VIDEO_CODECS = { webm: ['vp9', 'vp8'], mp4: ['avc'] };
 const MIME_TYPES = { webm: 'video/webm', mp4: 'video/mp4' };
@@ -38,7 +46,7 @@ function nextTurn() {
   });
 }
 
-async function firstEncodable(codecs, what, options) {
+async function firstEncodable({ canEncodeVideo }, codecs, what, options) {
   for (const codec of codecs) {
     if (await canEncodeVideo(codec, options)) return codec;
   }
@@ -62,10 +70,15 @@ export async function makeVideo(scene, options) {
   if (signal?.aborted) throw stopped();
   const withSound = Boolean(sound) && hasSounds(scene);
   const settle = plan.loop ?? 0;
+  const mediabunny = await loadMuxer();
+  const {
+    AudioSample, AudioSampleSource, BufferTarget, Mp4OutputFormat, Output, QUALITY_HIGH, VideoSample,
+    VideoSampleSource, WebMOutputFormat, canEncodeAudio,
+  } = mediabunny;
   const renderer = scene.renderer({ width: plan.width, height: plan.height, stretch, proportional, seed, speed });
   let output = null;
   try {
-    const videoCodec = await firstEncodable(VIDEO_CODECS[plan.format], plan.format.toUpperCase(),
+    const videoCodec = await firstEncodable(mediabunny, VIDEO_CODECS[plan.format], plan.format.toUpperCase(),
       { width: plan.width, height: plan.height });
     output = new Output({
       format: plan.format === 'mp4' ? new Mp4OutputFormat({ fastStart: 'in-memory' }) : new WebMOutputFormat(),
