@@ -11,6 +11,7 @@
 #include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uRain.h"
+#include "render/uSeamlessLoop.h"
 #include "render/uSnow.h"
 #include "scene/uQXProject.h"
 
@@ -103,12 +104,6 @@ int64_t ReducedPhase(int64_t phase, int32_t period) {
 // A record with a Period of 0 cannot be rendered: its wave rate and its
 // phase's cycle divide by it. Its region stays still.
 bool Moves(const TWaveParam& wave) { return wave.Period != 0; }
-
-// PhaseStep * (Speed / 100), rounded; both factors come from files and
-// settings, so the product is taken in double and saturates.
-int64_t PhaseStepOf(const TWaveParam& wave, int32_t speed) {
-  return RoundToInt64(static_cast<double>(wave.PhaseStep) * (static_cast<double>(speed) / 100.0));
-}
 
 // The largest vertical shift a record gives over a band of span + 1 rows:
 // |Amplitude|, or with perspective the ramp's last value |Amplitude| *
@@ -472,7 +467,7 @@ void TWaveGenerator::DisplaceRow(int32_t y, const TWaveSet& waves) {
 void TWaveGenerator::AdvancePhases(const TWaveSet& waves) {
   for (size_t r = 0; r < kWaveRegionCount; ++r) {
     if (!Moves(waves[r])) continue;
-    const int64_t step = PhaseStepOf(waves[r], Speed_);
+    const int64_t step = PhaseStepPerFrame(waves[r], Speed_);
     const int64_t next = waves[r].Direction == 0 ? Phase_[r] - step : Phase_[r] + step;
     Phase_[r] = ReducedPhase(next, waves[r].Period);
   }

@@ -16,6 +16,7 @@
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
 #include "uStudioScene.h"
+#include "uStudioVideo.h"
 #include "uVersion.h"
 
 namespace qx {
@@ -191,6 +192,36 @@ class TStudioSceneHandle {
     return View(Buffer_);
   }
 
+  // The sound track of a video of that many frames: { sampleRate, channels,
+  // samples: Int16Array interleaved }, valid until the next call.
+  val SoundTrack(int frames, uint32_t seed) {
+    val track = val::object();
+    LastError_ = Guarded([&] {
+      Track_ = StudioSoundTrack(*Scene_, frames, seed);
+      track.set("sampleRate", Track_.Format.SampleRate);
+      track.set("channels", Track_.Format.Channels);
+      track.set("samples", val(emscripten::typed_memory_view(Track_.Samples.size(), Track_.Samples.data())));
+    });
+    return track;
+  }
+  // { exact: frames or null, close: [{ frames, errorDegrees }] }.
+  val SeamlessLoops(int speed, int shortest, int longest, int count) {
+    val loops = val::object();
+    LastError_ = Guarded([&] {
+      const TStudioLoops found = StudioLoops(*Scene_, speed, shortest, longest, static_cast<size_t>(count));
+      loops.set("exact", found.Exact ? val(static_cast<double>(*found.Exact)) : val::null());
+      val close = val::array();
+      for (const TLoopChoice& choice : found.Close) {
+        val entry = val::object();
+        entry.set("frames", static_cast<double>(choice.Frames));
+        entry.set("errorDegrees", static_cast<double>(choice.ErrorDegrees));
+        close.call<void>("push", entry);
+      }
+      loops.set("close", close);
+    });
+    return loops;
+  }
+
   const TStudioScene& Scene() const { return *Scene_; }
 
  private:
@@ -198,6 +229,7 @@ class TStudioSceneHandle {
   std::string LastError_;
   TBytes Buffer_;
   std::vector<uint32_t> Rgba_;
+  TWaveData Track_;
 };
 
 // A failure of the generator in the words of the studio.
@@ -326,7 +358,9 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("setDescription", &TStudioSceneHandle::SetDescription)
       .function("exportProject", &TStudioSceneHandle::ExportProject)
       .function("exportSceneFile", &TStudioSceneHandle::ExportSceneFile)
-      .function("exportProgram", &TStudioSceneHandle::ExportProgram);
+      .function("exportProgram", &TStudioSceneHandle::ExportProgram)
+      .function("soundTrack", &TStudioSceneHandle::SoundTrack)
+      .function("seamlessLoops", &TStudioSceneHandle::SeamlessLoops);
   class_<TStudioRenderer>("StudioRenderer")
       .constructor<>()
       .function("start", &TStudioRenderer::Start)

@@ -60,10 +60,27 @@
  *                                     The renderer takes a copy of the scene: later edits need a new one.
  *        renderer.next()           -> { width, height, pixels: Uint8ClampedArray RGBA }  the next frame
  *                                     (the first call gives frame 1)
+ *        renderer.skip(count)      renders count frames without handing them out (0..100000)
  *        renderer.frame            -> how many frames it has rendered
  *        renderer.dispose()
  *     scene.renderFrame({ frames, width, height, stretch, proportional, seed, speed })
  *                                  -> frame `frames` of a fresh renderer (what `qxscene render` writes)
+ *     scene.soundTrack({ frames, seed = 0 })
+ *                                  -> { sampleRate, channels, samples: Int16Array interleaved }: the scene's
+ *                                     sounds over frames of 32 ms in the saver's play modes and mix format
+ *                                     (stereo, 22,050 Hz), the random intervals drawn from the seed; frames
+ *                                     1..18750 (ten minutes), else it throws
+ *     scene.seamlessLoops({ speed = 100, shortest = 1, longest = 1875, count = 5 })
+ *                                  -> { exact, close: [{ frames, errorDegrees }] }: exact is the fewest
+ *                                     frames after which every region the mask holds looks as it did (null
+ *                                     when beyond 2^40); close are the counts within shortest..longest
+ *                                     whose waves come nearest to their start, nearest first (errorDegrees
+ *                                     0 for a loop). Snow and rain never repeat and are not counted.
+ *     A video of the scene is made by js/video/video-maker.js over these: makeVideo(scene, { width,
+ *     height, seconds | frames, loop, format, sound, onProgress, signal }) renders each frame, stamps
+ *     frame k at k x 32 ms and encodes it with soundTrack() through WebCodecs; it refuses at once a
+ *     length that is not a number, 0 or less or over 60 s (1875 frames), a side outside 2..3840, more
+ *     than a minute of 1920 x 1080 in pixels x frames, and an unknown format (js/video/video-limits.js).
  *     scene.exportProject()        -> Uint8Array, the project file
  *     scene.exportSceneFile()      -> Uint8Array, the scene file (.qxs): the scene package alone, the
  *                                     project and the WAVs of the used slots; a used slot without its
@@ -289,6 +306,21 @@ class Scene {
     }
   }
 
+  soundTrack({ frames, seed = 0 } = {}) {
+    const count = integer(frames, 'frames');
+    if (count < 1) throw new Error(`frames: ${count} is not a positive number of frames`);
+    const track = this.live.soundTrack(count, integer(seed, 'seed') >>> 0);
+    check(this.live.lastError());
+    return { sampleRate: track.sampleRate, channels: track.channels, samples: new Int16Array(track.samples) };
+  }
+
+  seamlessLoops({ speed = 100, shortest = 1, longest = 1875, count = 5 } = {}) {
+    const loops = this.live.seamlessLoops(integer(speed, 'speed'), integer(shortest, 'shortest'),
+      integer(longest, 'longest'), Math.max(0, integer(count, 'count')));
+    check(this.live.lastError());
+    return { exact: loops.exact, close: loops.close };
+  }
+
   exportProject() {
     const view = this.live.exportProject();
     check(this.live.lastError());
@@ -327,6 +359,11 @@ class Renderer {
   }
 
   get frame() { return this.native.frame(); }
+
+  skip(count) {
+    if (!Number.isInteger(count) || count < 0 || count > 100000) throw new Error(`skip: ${count} is outside 0..100000`);
+    check(this.native.advance(count));
+  }
 
   next() {
     const view = this.native.next();

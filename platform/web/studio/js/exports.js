@@ -1,6 +1,6 @@
 // Everything the scene can be taken away as, as bytes: the project file,
 // the two programs (an engine with the scene appended), the description for
-// `qxscene build` with its mask PNG and picture, and a video of the preview.
+// `qxscene build` with its mask PNG and picture (the video: video/).
 
 export const ENGINE_BUILD_HINTS = {
   scr: 'The Windows engine is not built yet: run scripts/build-win32, then restart the studio.',
@@ -50,45 +50,6 @@ async function engineBytes(engines, kind) {
 
 export async function programBytes(scene, engines, kind) {
   return scene.exportProgram(await engineBytes(engines, kind));
-}
-
-// A WebM video of the scene as the preview shows it: a fresh renderer at
-// the chosen size, one frame every 32 ms for the given seconds.
-export async function recordVideo(scene, { width, height, stretch = false, proportional = false, seconds = 4, seed = 1 }) {
-  if (typeof MediaRecorder === 'undefined') throw new Error('This browser cannot record video (no MediaRecorder)');
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  const context = canvas.getContext('2d');
-  const renderer = scene.renderer({ width, height, stretch, proportional, seed });
-  const draw = () => {
-    const frame = renderer.next();
-    context.putImageData(new ImageData(frame.pixels, frame.width, frame.height), 0, 0);
-  };
-  try {
-    draw();
-    const stream = canvas.captureStream(31);
-    const type = ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'].find((t) => MediaRecorder.isTypeSupported(t));
-    const recorder = new MediaRecorder(stream, type ? { mimeType: type } : {});
-    const chunks = [];
-    recorder.ondataavailable = (event) => event.data.size && chunks.push(event.data);
-    const stopped = new Promise((resolve, reject) => {
-      recorder.onstop = resolve;
-      recorder.onerror = (event) => reject(event.error || new Error('The video recording failed'));
-    });
-    recorder.start(500);
-    const frames = Math.max(1, Math.round((seconds * 1000) / 32));
-    for (let i = 0; i < frames; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 32));
-      draw();
-    }
-    recorder.stop();
-    await stopped;
-    stream.getTracks().forEach((track) => track.stop());
-    return new Uint8Array(await new Blob(chunks, { type: 'video/webm' }).arrayBuffer());
-  } finally {
-    renderer.dispose();
-  }
 }
 
 // Hands bytes to the user as a browser download.

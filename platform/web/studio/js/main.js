@@ -16,6 +16,7 @@ import { PreviewPanel } from './panels/preview-panel.js';
 import { OpenPanel } from './panels/open-panel.js';
 import { ExportPanel } from './panels/export-panel.js';
 import { RecoveryPanel } from './panels/recovery-panel.js';
+import { VideoPanel } from './panels/video-panel.js';
 
 async function start() {
   initMessages();
@@ -37,6 +38,7 @@ async function start() {
   const studio = new Studio(session, panels, serverInfo);
   panels.open = new OpenPanel(studio);
   panels.export = new ExportPanel(studio);
+  panels.video = new VideoPanel(studio);
   bindHistory(session);
   session.addEventListener('change', () => {
     document.body.classList.toggle('no-scene', !session.scene);

@@ -73,6 +73,7 @@ export function createScriptingObject(studio, panels) {
     },
 
     export: (kind, options) => studio.exportBytes(kind, options),
+    videoLoops: (options) => scene().seamlessLoops(options),
 
     preview: {
       get paused() { return panels.preview.paused; },

@@ -4,7 +4,8 @@
 // message, leaving the scene as it was.
 
 import { openAnything } from './open-file.js';
-import { baseName, download, findServerInfo, programBytes, recordVideo } from './exports.js';
+import { baseName, download, findServerInfo, programBytes } from './exports.js';
+import { makeVideo, videoMimeType } from './video/video-maker.js';
 
 export const EXPORT_KINDS = ['scene', 'project', 'scr', 'linux', 'json', 'mask', 'picture', 'video'];
 
@@ -41,7 +42,7 @@ export class Studio {
       case 'json': return new TextEncoder().encode((await scene.exportDescription()).json);
       case 'mask': return (await scene.exportDescription()).maskPng;
       case 'picture': return scene.pictureJpeg();
-      case 'video': return recordVideo(scene, { ...this.panels.preview.options(), ...options });
+      case 'video': return (await makeVideo(scene, { ...this.panels.preview.options(), ...options })).bytes;
       default: throw new Error(`Unknown export "${kind}" (known: ${EXPORT_KINDS.join(', ')})`);
     }
   }
@@ -60,8 +61,9 @@ export class Studio {
       return;
     }
     const bytes = await this.exportBytes(kind, options);
-    const names = { scene: `${base}.qxs`, project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.webm` };
-    download(bytes, names[kind] || `${base}.${kind}`);
+    const format = options.format ?? 'webm';
+    const names = { scene: `${base}.qxs`, project: `${base}.qxp`, scr: `${base}.scr`, linux: `${base}-saver`, video: `${base}.${format}` };
+    download(bytes, names[kind] || `${base}.${kind}`, kind === 'video' ? videoMimeType(format) : undefined);
     if (['scene', 'project', 'scr', 'linux'].includes(kind)) this.session.markExported();
   }
 }
