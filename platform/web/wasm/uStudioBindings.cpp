@@ -15,6 +15,7 @@
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
+#include "uStudioPreviewScreen.h"
 #include "uStudioScene.h"
 #include "uVersion.h"
 
@@ -246,6 +247,38 @@ class TStudioRenderer {
     return RgbaView(Rgba_);
   }
 
+  // The next frame on the preview's screen, converting only the rows that
+  // changed: the screen rows to draw again, as pairs of first row and row
+  // past the last (none when the frame is the last one again).
+  val NextOnScreen() {
+    LastError_ = Guarded([&] {
+      Frames_->Advance();
+      PrepareScreen();
+      Screen_.Show(Frames_->Frame(), Frames_->ChangedRows());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The still picture on the preview's screen, as the saver places it;
+  // the next frame is drawn whole again.
+  val StillOnScreen() {
+    LastError_ = Guarded([&] {
+      PrepareScreen();
+      Screen_.ShowWhole(Project_->Picture());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The last frame again on the preview's screen, whole (after the still).
+  val FrameOnScreen() {
+    LastError_ = Guarded([&] {
+      PrepareScreen();
+      Screen_.ShowWhole(Frames_->Frame());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The preview's screen, RGBA bytes; the view lasts until the engine's
+  // memory grows, so the page asks again after each frame.
+  val ScreenPixels() const { return RgbaView(Screen_.Pixels()); }
+
   int Width() const { return Frames_->ScreenWidth(); }
   int Height() const { return Frames_->ScreenHeight(); }
   int Frame() const { return Frames_->FramesRendered(); }
@@ -256,7 +289,12 @@ class TStudioRenderer {
   std::unique_ptr<TProject> Project_;
   std::unique_ptr<TFrameSequence> Frames_;
   std::vector<uint32_t> Rgba_;
+  TPreviewScreen Screen_;
   std::string LastError_;
+
+  void PrepareScreen() {
+    if (Screen_.Width() != Width() || Screen_.Height() != Height()) Screen_.Reset(Width(), Height());
+  }
 };
 
 val Limits() {
@@ -327,6 +365,10 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("start", &TStudioRenderer::Start)
       .function("advance", &TStudioRenderer::Advance)
       .function("next", &TStudioRenderer::Next)
+      .function("nextOnScreen", &TStudioRenderer::NextOnScreen)
+      .function("stillOnScreen", &TStudioRenderer::StillOnScreen)
+      .function("frameOnScreen", &TStudioRenderer::FrameOnScreen)
+      .function("screenPixels", &TStudioRenderer::ScreenPixels)
       .function("width", &TStudioRenderer::Width)
       .function("height", &TStudioRenderer::Height)
       .function("frame", &TStudioRenderer::Frame)

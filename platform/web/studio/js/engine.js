@@ -59,6 +59,12 @@
  *                                     The renderer takes a copy of the scene: later edits need a new one.
  *        renderer.next()           -> { width, height, pixels: Uint8ClampedArray RGBA }  the next frame
  *                                     (the first call gives frame 1)
+ *        renderer.nextOnScreen()   -> { width, height, pixels, rows }  the next frame on a screen kept
+ *                                     between frames: pixels is a view of the engine's memory (RGBA,
+ *                                     valid until the next call), rows the pairs [top, bottom) of
+ *                                     screen rows that changed (empty when nothing moved)
+ *        renderer.stillOnScreen()  -> the same with the still picture; the next frame is drawn whole
+ *        renderer.frameOnScreen()  -> the last frame again, whole, without moving on
  *        renderer.frame            -> how many frames it has rendered
  *        renderer.dispose()
  *     scene.renderFrame({ frames, width, height, stretch, proportional, seed, speed })
@@ -322,6 +328,19 @@ class Renderer {
     const view = this.native.next();
     check(this.native.lastError());
     return { width: this.native.width(), height: this.native.height(), pixels: new Uint8ClampedArray(view) };
+  }
+
+  nextOnScreen() { return this.onScreen(this.native.nextOnScreen()); }
+  stillOnScreen() { return this.onScreen(this.native.stillOnScreen()); }
+  frameOnScreen() { return this.onScreen(this.native.frameOnScreen()); }
+
+  onScreen(rows) {
+    check(this.native.lastError());
+    const view = this.native.screenPixels();
+    return {
+      width: this.native.width(), height: this.native.height(), rows: Array.from(rows),
+      pixels: new Uint8ClampedArray(view.buffer, view.byteOffset, view.byteLength),
+    };
   }
 
   dispose() {

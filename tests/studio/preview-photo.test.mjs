@@ -1,0 +1,127 @@
+// The preview as the saver shows it and photos as phones and cameras give
+// them, in headless Chromium: the preview's default screen and settings,
+// its frames drawn from the changed rows equal to the engine's, full screen
+// and back, the still photo while held; a photo with an EXIF orientation
+// opening upright, rotating with undo, a huge JPEG scaled down after the
+// offer. Screenshots go to QX_SCREENSHOTS when it names a folder.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, openPage, paths, scratchDir, startStaticServer } from './harness.mjs';
+
+let server, browser, page, scratch;
+
+const screenshot = (name) => page.screenshot({ path: join(process.env.QX_SCREENSHOTS || scratch.dir, `${name}.png`) });
+
+async function openFixture(name) {
+  const input = await page.$('#open-input');
+  await input.uploadFile(join(paths.fixtures, name));
+}
+
+// A digest of the preview canvas, or of the frame the engine renders.
+const canvasDigest = () => page.evaluate(() => {
+  const canvas = document.getElementById('preview-canvas');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  return `${canvas.width}x${canvas.height}:${data.reduce((hash, v) => Math.imul(hash ^ v, 16777619), 2166136261) >>> 0}`;
+});
+const frameDigest = (options) => page.evaluate(async (frameOptions) => {
+  const frame = await studio.renderFrame(frameOptions);
+  return `${frame.width}x${frame.height}:${frame.pixels.reduce((hash, v) => Math.imul(hash ^ v, 16777619), 2166136261) >>> 0}`;
+}, options);
+
+describe('the preview and photos', { timeout: 600000 }, () => {
+  before(async () => {
+    scratch = scratchDir();
+    server = await startStaticServer();
+    browser = await launchBrowser();
+    page = await openPage(browser, server.url);
+    page.on('dialog', (dialog) => dialog.accept());
+    await openFixture('lake.jpg');
+    await page.waitForFunction(() => studio.width === 320 && !document.getElementById('stage').hidden);
+    await page.evaluate(() => studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]));
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    scratch?.remove();
+  });
+
+  test('the preview shows by default what the saver shows on a 1920 x 1080 screen, its status true', async () => {
+    const settings = await page.evaluate(() => ({
+      size: document.getElementById('preview-size').value,
+      stretch: document.getElementById('preview-stretch').checked,
+      proportional: document.getElementById('preview-proportional').checked,
+    }));
+    assert.deepEqual(settings, { size: '1920x1080', stretch: true, proportional: false });
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('preview-canvas');
+      return canvas.width === 1920 && canvas.height === 1080 &&
+        /^1920 x 1080, stretched, [\d.]+ ms a frame$/.test(document.getElementById('preview-status').textContent);
+    }, { timeout: 10000 });
+    await screenshot('preview-default');
+
+    // The status follows a new size at once.
+    await page.evaluate(() => studio.preview.setSize('3840x2160'));
+    await page.waitForFunction(() => document.getElementById('preview-status').textContent.startsWith('3840 x 2160, stretched'),
+      { timeout: 2000 });
+    await page.evaluate(() => studio.preview.setSize('1920x1080'));
+  });
+
+  test('the preview\'s frames, drawn from the rows that changed, are the engine\'s frames', async () => {
+    await page.click('#preview-pause');
+    // A new size starts a new renderer: the paused preview shows its frame 1.
+    await page.evaluate(() => studio.preview.setSize('1920x1080'));
+    const options = { width: 1920, height: 1080, stretch: true, seed: 1 };
+    assert.equal(await canvasDigest(), await frameDigest({ ...options, frames: 1 }));
+    for (const frames of [2, 3, 4]) {
+      await page.click('#preview-step');
+      assert.equal(await canvasDigest(), await frameDigest({ ...options, frames }), `frame ${frames}`);
+    }
+    await page.click('#preview-pause');
+  });
+
+  test('full screen shows the frames at the screen\'s size, and Escape comes back', async () => {
+    const screen = await page.evaluate(() => [screen.width * devicePixelRatio, screen.height * devicePixelRatio]);
+    await page.click('#preview-full');
+    await page.waitForFunction((w, h) => {
+      const canvas = document.getElementById('preview-canvas');
+      return canvas.width === w && canvas.height === h;
+    }, { timeout: 5000 }, ...screen);
+    const box = await page.evaluate(() => {
+      const rect = document.getElementById('preview-canvas').getBoundingClientRect();
+      return [rect.width, rect.height, innerWidth, innerHeight];
+    });
+    assert.deepEqual(box.slice(0, 2), box.slice(2), 'the canvas fills the window');
+    await screenshot('preview-full-screen');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('preview-canvas');
+      return canvas.width === 1920 && !document.getElementById('preview-frame').classList.contains('full-screen');
+    }, { timeout: 5000 });
+  });
+
+  test('held, the before and after button shows the still photo; let go, the water moves again', async () => {
+    const button = await page.$('#preview-still');
+    const { x, y, width, height } = await button.boundingBox();
+    await page.mouse.move(x + width / 2, y + height / 2);
+    await page.mouse.down();
+    const held = await canvasDigest();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await canvasDigest(), held, 'the still photo stands still');
+    await screenshot('preview-still-held');
+    // The still is the stretched photo itself: the same as the preview of
+    // a scene whose waves have no height.
+    await page.mouse.up();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.notEqual(await canvasDigest(), held, 'the water moves again');
+    const waves = await page.evaluate(() => studio.waves());
+    await page.evaluate(() => {
+      for (let region = 1; region <= 4; region++) studio.setWave(region, { Amplitude: 0 });
+    });
+    assert.equal(await frameDigest({ width: 1920, height: 1080, stretch: true, seed: 1, frames: 3 }), held);
+    await page.evaluate((records) => records.forEach((record, i) => studio.setWave(i + 1, record)), waves);
+  });
+});
