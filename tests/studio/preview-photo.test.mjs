@@ -7,7 +7,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage, paths, scratchDir, startStaticServer } from './harness.mjs';
 
@@ -30,6 +30,41 @@ const frameDigest = (options) => page.evaluate(async (frameOptions) => {
   const frame = await studio.renderFrame(frameOptions);
   return `${frame.width}x${frame.height}:${frame.pixels.reduce((hash, v) => Math.imul(hash ^ v, 16777619), 2166136261) >>> 0}`;
 }, options);
+
+// lake.jpg with an EXIF orientation: 6 means "turn it a quarter turn
+// clockwise to see it upright", as a phone held upright records it.
+function withOrientation(jpeg, orientation) {
+  const tiff = Buffer.alloc(26);
+  tiff.write('II*\0', 0, 'latin1');
+  tiff.writeUInt32LE(8, 4);
+  tiff.writeUInt16LE(1, 8);
+  tiff.writeUInt16LE(0x0112, 10);
+  tiff.writeUInt16LE(3, 12);
+  tiff.writeUInt32LE(1, 14);
+  tiff.writeUInt16LE(orientation, 18);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const header = Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 255]);
+  return Buffer.concat([jpeg.subarray(0, 2), header, body, jpeg.subarray(2)]);
+}
+
+// The picture's own pixels (a fresh photo has no water, so frame 1 is the picture).
+const picture = () => page.evaluate(async () => {
+  const frame = await studio.renderFrame({ frames: 1 });
+  return { width: frame.width, height: frame.height, pixels: Array.from(frame.pixels) };
+});
+
+// RGBA pixels of width x height turned a quarter turn clockwise.
+function turnedClockwise({ width, height, pixels }) {
+  const out = new Array(pixels.length);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      for (let c = 0; c < 4; c++) out[(x * height + (height - 1 - y)) * 4 + c] = pixels[(y * width + x) * 4 + c];
+    }
+  }
+  return { width: height, height: width, pixels: out };
+}
+
+const meanDifference = (a, b) => a.pixels.reduce((sum, v, i) => sum + Math.abs(v - b.pixels[i]), 0) / a.pixels.length;
 
 describe('the preview and photos', { timeout: 600000 }, () => {
   before(async () => {
@@ -123,5 +158,60 @@ describe('the preview and photos', { timeout: 600000 }, () => {
     });
     assert.equal(await frameDigest({ width: 1920, height: 1080, stretch: true, seed: 1, frames: 3 }), held);
     await page.evaluate((records) => records.forEach((record, i) => studio.setWave(i + 1, record)), waves);
+  });
+
+  test('a phone photo with an EXIF orientation opens upright', async () => {
+    await openFixture('lake.jpg');
+    await page.waitForFunction(() => studio.width === 320 && studio.mask().every((code) => code === 0));
+    const upright = turnedClockwise(await picture());
+    const file = join(scratch.dir, 'phone.jpg');
+    writeFileSync(file, withOrientation(readFileSync(join(paths.fixtures, 'lake.jpg')), 6));
+    await (await page.$('#open-input')).uploadFile(file);
+    await page.waitForFunction(() => studio.width === 240 && studio.height === 320);
+    const opened = await picture();
+    assert.ok(meanDifference(opened, upright) < 3, `stored upright: ${meanDifference(opened, upright)}`);
+    await screenshot('phone-photo-upright');
+  });
+
+  test('rotate left and right turn the picture and its mask, one undo step each', async () => {
+    await openFixture('lake.jpg');
+    await page.waitForFunction(() => studio.width === 320 && studio.mask().every((code) => code === 0));
+    // Waves of no height, so that a frame shows the picture itself.
+    await page.evaluate(() => {
+      studio.paintPolygon(2, [[0, 150], [200, 150], [200, 240], [0, 240]]);
+      studio.setWave(2, { Amplitude: 0 });
+    });
+    const state = () => page.evaluate(() => ({
+      width: studio.width, height: studio.height, mask: Array.from(studio.mask()),
+      waves: studio.waves(),
+    }));
+    const before = await state();
+    const original = await picture();
+    await page.click('#rotate-right');
+    await page.waitForFunction(() => studio.width === 240);
+    const turned = await state();
+    const expectedMask = turnedClockwise({ width: 320, height: 240, pixels: before.mask.flatMap((c) => [c, c, c, c]) })
+      .pixels.filter((_, i) => i % 4 === 0);
+    assert.deepEqual(turned.mask, expectedMask, 'the mask turns with the picture');
+    assert.deepEqual(turned.waves, before.waves, 'the records stay');
+    assert.ok(meanDifference(await picture(), turnedClockwise(original)) < 3);
+
+    await page.click('#undo-button');
+    await page.waitForFunction(() => studio.width === 320);
+    assert.deepEqual(await state(), before, 'one undo step brings the picture and mask back');
+    assert.deepEqual(await picture(), original, 'the very picture comes back');
+    await page.click('#redo-button');
+    await page.waitForFunction(() => studio.width === 240);
+    assert.deepEqual((await state()).mask, expectedMask);
+    await page.click('#rotate-left');
+    await page.waitForFunction(() => studio.width === 320);
+    assert.deepEqual((await state()).mask, before.mask, 'left after right is where it started');
+    // Undo goes back over both turns and then over the painting.
+    await page.click('#undo-button');
+    await page.waitForFunction(() => studio.width === 240);
+    await page.click('#undo-button');
+    await page.waitForFunction(() => studio.width === 320);
+    await page.click('#undo-button');
+    assert.ok((await state()).mask.every((code) => code === 0), 'the painting is undone after the turns');
   });
 });

@@ -16,6 +16,7 @@ import { PreviewPanel } from './panels/preview-panel.js';
 import { OpenPanel } from './panels/open-panel.js';
 import { ExportPanel } from './panels/export-panel.js';
 import { RecoveryPanel } from './panels/recovery-panel.js';
+import { bindRotateButtons } from './rotate.js';
 
 async function start() {
   initMessages();
@@ -38,6 +39,7 @@ async function start() {
   panels.open = new OpenPanel(studio);
   panels.export = new ExportPanel(studio);
   bindHistory(session);
+  bindRotateButtons(session);
   session.addEventListener('change', () => {
     document.body.classList.toggle('no-scene', !session.scene);
     document.getElementById('scene-name').textContent =

@@ -3,7 +3,9 @@
 // project file, a Linux program or a Windows .scr) read by the engine.
 
 import { fileKind, jpegSize } from './file-kind.js';
-import { DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, limitProblem, pictureLimits } from './photo.js';
+import {
+  DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, jpegOrientation, limitProblem, pictureLimits,
+} from './photo.js';
 
 // Files are read whole into memory; beyond these sizes they are refused
 // before a byte is read.
@@ -36,7 +38,9 @@ export async function openAnything(engine, bytes, name, { quality = DEFAULT_JPEG
     return { scene, pictureJpeg: scene.pictureJpeg(), fromPhoto: false };
   }
   const limits = pictureLimits(engine);
-  if (kind === 'jpeg') {
+  // A turned or mirrored photo (EXIF orientation) is decoded upright by the
+  // browser below and stored upright.
+  if (kind === 'jpeg' && jpegOrientation(bytes) === 1) {
     const size = jpegSize(bytes);
     const problem = size && limitProblem(size.width, size.height, limits);
     if (!problem) return photoScene(engine, bytes);

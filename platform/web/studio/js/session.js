@@ -6,6 +6,7 @@
 // (or 'exported', when only the unsaved state did).
 
 import { MaskHistory } from './mask-history.js';
+import { turnedScene } from './rotate.js';
 
 export const REGION_COUNT = 4;
 export const SOUND_SLOTS = 8;
@@ -24,7 +25,9 @@ export class Session extends EventTarget {
   get height() { return this.scene ? this.scene.height : 0; }
 
   // Takes over a freshly opened scene; the previous one is released.
-  adopt(scene, pictureJpeg, name) {
+  // keepHistory: the scene replaces the current one as a step of its own
+  // (a turn, or its undo), so the undo history stays.
+  adopt(scene, pictureJpeg, name, { keepHistory = false } = {}) {
     const previous = this.scene;
     this.scene = scene;
     this.pictureJpeg = pictureJpeg;
@@ -32,10 +35,18 @@ export class Session extends EventTarget {
     this.picture = scene.picture().data;
     this.mask = scene.mask();
     this.present = this.regionsInUse();
-    this.history.clear();
-    this.dirty = false;
+    if (!keepHistory) this.history.clear();
+    this.dirty = keepHistory;
     if (previous) previous.dispose();
     this.announce('scene');
+  }
+
+  // Turns the picture and its mask a quarter turn, as one undo step.
+  async rotate(clockwise, quality) {
+    const before = this.snapshot();
+    const turned = await turnedScene(this.engine, this.scene, this.picture, this.mask, clockwise, quality);
+    this.history.recordScene(before, this.snapshot(turned.scene));
+    this.adopt(turned.scene, turned.pictureJpeg, this.name, { keepHistory: true });
   }
 
   // The scene has been taken away (as a project or program): nothing to lose.
@@ -59,8 +70,16 @@ export class Session extends EventTarget {
     return true;
   }
 
-  undo() { return this.history.undo(this.mask, this.width) && this.commitMask(); }
-  redo() { return this.history.redo(this.mask, this.width) && this.commitMask(); }
+  undo() { return this.applyStep(this.history.undo(this.mask, this.width)); }
+  redo() { return this.applyStep(this.history.redo(this.mask, this.width)); }
+
+  applyStep(step) {
+    if (!step) return false;
+    if (!step.scene) return this.commitMask();
+    const scene = this.sceneOf(step.scene);
+    this.adopt(scene, scene.pictureJpeg(), this.name, { keepHistory: true });
+    return true;
+  }
 
   // Replaces the whole mask as one undoable step (the scripting object's setMask).
   replaceMask(codes) {
@@ -127,8 +146,7 @@ export class Session extends EventTarget {
   // file (picture bytes, mask, records and texts exactly as the engine
   // holds them, a still record of an unused region too) and the sounds'
   // WAV bytes, which a project file names but does not hold.
-  snapshot() {
-    const scene = this.scene;
+  snapshot(scene = this.scene) {
     const sounds = scene.sounds().map((slot, i) => (slot.hasWav ? scene.soundWav(i) : null));
     return { name: this.name, title: scene.title, project: scene.exportProject(), sounds, savedAt: Date.now() };
   }
@@ -136,6 +154,13 @@ export class Session extends EventTarget {
   // Rebuilds the scene from a snapshot; throws (changing nothing) if the
   // engine refuses any part of it.
   restore(work) {
+    const scene = this.sceneOf(work);
+    this.adopt(scene, scene.pictureJpeg(), work.name);
+    this.dirty = true;
+  }
+
+  // The engine's scene of a snapshot.
+  sceneOf(work) {
     const scene = this.engine.openFile(work.project, work.name);
     try {
       work.sounds.forEach((wav, i) => {
@@ -145,8 +170,7 @@ export class Session extends EventTarget {
       scene.dispose();
       throw error;
     }
-    this.adopt(scene, scene.pictureJpeg(), work.name);
-    this.dirty = true;
+    return scene;
   }
 }
 
