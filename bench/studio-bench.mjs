@@ -233,9 +233,10 @@ async function brushMoves(page) {
   return { move: median(moves), pace };
 }
 
-// The tab's memory: its renderer processes' resident bytes.
+// The tab's memory: the resident bytes of the largest renderer process
+// (the studio's page; the others are the browser's blank and spare ones).
 function tabBytes(browser) {
-  return residentBytes(treePids(browser.process().pid, '--type=renderer'));
+  return Math.max(0, ...treePids(browser.process().pid, '--type=renderer').map((pid) => residentBytes([pid])));
 }
 
 async function settledTabBytes(browser, page) {

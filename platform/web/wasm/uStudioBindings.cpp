@@ -12,6 +12,7 @@
 #include "common/uMessageBox.h"
 #include "common/uSceneBitmap.h"
 #include "render/uFrameSequence.h"
+#include "render/uResizer.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
@@ -85,9 +86,12 @@ class TStudioSceneHandle {
   int Height() const { return Scene_->Height(); }
   std::string LastError() const { return LastError_; }
 
-  val PictureRgba() {
-    LastError_ = Guarded([&] { ToRgba(Scene_->Picture(), Rgba_); });
-    return RgbaView(Rgba_);
+  // The picture's pixel words (blue in the low byte), a view of the
+  // scene's own memory: the page converts them, so no second copy of a
+  // large photo is made here.
+  val PictureWords() const {
+    const TBitmap& picture = Scene_->Picture();
+    return val(emscripten::typed_memory_view(picture.PixelCount(), picture.Data()));
   }
   val PictureJpeg() const { return View(Scene_->PictureJpeg()); }
   val MaskCodes() {
@@ -194,8 +198,15 @@ class TStudioSceneHandle {
   std::unique_ptr<TStudioScene> Scene_;
   std::string LastError_;
   TBytes Buffer_;
-  std::vector<uint32_t> Rgba_;
 };
+
+// The scene's records into a project to render (the picture and mask go
+// in separately).
+void FillRecords(const TStudioScene& scene, TProject& project) {
+  for (int i = 0; i < kWaveRegionCount; ++i) project.GetWaveParam(i) = scene.Wave(i);
+  project.WeatherParam() = scene.Weather();
+  for (int i = 0; i < kSoundSlotCount; ++i) project.Sounds()[static_cast<size_t>(i)] = scene.Sound(i);
+}
 
 // A failure of the generator in the words of the studio.
 std::string RenderFault(const TStudioScene& scene) {
@@ -214,14 +225,23 @@ class TStudioRenderer {
     return Guarded([&] {
       try {
         auto project = std::make_unique<TProject>(MessageBox_);
-        handle.Scene().FillProject(*project);
+        const TStudioScene& scene = handle.Scene();
         TFrameOptions options;
         if (width > 0 || height > 0) {
           options.ScreenWidth = width;
           options.ScreenHeight = height;
         }
-        options.Stretch = stretch;
-        options.Proportional = proportional;
+        if (stretch && width > 0 && height > 0) {
+          // Fitted straight from the scene, so a large photo is never
+          // copied whole for the renderer; the sequence then has nothing
+          // left to fit and places the frame as it would have.
+          FillRecords(scene, *project);
+          FitPicture(proportional, scene.Picture(), scene.Mask(), *project, width, height);
+        } else {
+          scene.FillProject(*project);
+          options.Stretch = stretch;
+          options.Proportional = proportional;
+        }
         options.Speed = speed;
         options.Seed = seed;
         Frames_.reset();
@@ -343,7 +363,7 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("width", &TStudioSceneHandle::Width)
       .function("height", &TStudioSceneHandle::Height)
       .function("lastError", &TStudioSceneHandle::LastError)
-      .function("pictureRgba", &TStudioSceneHandle::PictureRgba)
+      .function("pictureWords", &TStudioSceneHandle::PictureWords)
       .function("pictureJpeg", &TStudioSceneHandle::PictureJpeg)
       .function("maskCodes", &TStudioSceneHandle::MaskCodes)
       .function("setMaskCodes", &TStudioSceneHandle::SetMaskCodes)

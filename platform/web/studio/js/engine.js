@@ -27,6 +27,8 @@
  *                                             baseline at the quality (as qxscene build would store it).
  *                                             A photo beyond engine.limits throws with the limit.
  *   engine.checkWav(bytes)         -> { seconds }  or throws the WAV reader's reason
+ *   engine.memoryBytes             the engine's memory (it grows and never shrinks)
+ *   freshEngine()                  -> Promise<Engine> in memory of its own (loadEngine gives it from then on)
  *
  *   Scene (free it with dispose(); every method throws once disposed)
  *     scene.width, scene.height    the picture's size in pixels
@@ -109,6 +111,20 @@ export function loadEngine(options = {}) {
   return enginePromise;
 }
 
+/**
+ * A new engine in memory of its own, which from now on is also the one
+ * loadEngine gives. WebAssembly memory never shrinks: once a large photo is
+ * done with, its scenes disposed and the old engine let go, this gives
+ * that memory back.
+ * @returns {Promise<Engine>}
+ */
+export function freshEngine(options = {}) {
+  const fresh = createEngine(options);
+  fresh.catch(() => {});
+  enginePromise = fresh;
+  return fresh;
+}
+
 // The module's script is asked for as soon as this file runs, so that it
 // arrives while the page is still setting itself up.
 const defaultModuleUrl = new URL('../engine/quellmoor-studio.js', import.meta.url).href;
@@ -149,6 +165,9 @@ class Engine {
     this.version = module.version();
   }
 
+  // The bytes of memory the engine holds (its WebAssembly memory, which grows and never shrinks).
+  get memoryBytes() { return this.module.HEAPU8.length; }
+
   openFile(bytes, name = 'scene') {
     const native = new this.module.StudioScene();
     const message = native.open(bytesOf(bytes, 'the file'), String(name));
@@ -156,7 +175,7 @@ class Engine {
       native.delete();
       throw new Error(message);
     }
-    return new Scene(this.module, native);
+    return new Scene(this, native);
   }
 
   newScene(jpegBytes, { quality = 92 } = {}) {
@@ -166,7 +185,7 @@ class Engine {
       native.delete();
       throw new Error(message);
     }
-    return new Scene(this.module, native);
+    return new Scene(this, native);
   }
 
   checkWav(bytes) {
@@ -177,8 +196,9 @@ class Engine {
 }
 
 class Scene {
-  constructor(module, native) {
-    this.module = module;
+  constructor(engine, native) {
+    this.engine = engine;
+    this.module = engine.module;
     this.native = native;
     forgotten.register(this, native, this);
   }
@@ -192,9 +212,14 @@ class Scene {
   get height() { return this.live.height(); }
 
   picture() {
-    const view = this.live.pictureRgba();
-    check(this.live.lastError());
-    return { width: this.width, height: this.height, data: new Uint8ClampedArray(view) };
+    const words = this.live.pictureWords();
+    const data = new Uint8ClampedArray(words.length * 4);
+    const rgba = new Uint32Array(data.buffer);
+    for (let i = 0; i < words.length; ++i) {
+      const p = words[i];
+      rgba[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+    }
+    return { width: this.width, height: this.height, data };
   }
 
   pictureJpeg() { return new Uint8Array(this.live.pictureJpeg()); }

@@ -5,11 +5,15 @@
 // names what changed: 'scene', 'mask', 'wave', 'weather', 'sound', 'text'
 // (or 'exported', when only the unsaved state did).
 
+import { freshEngine } from './engine.js';
 import { MaskHistory } from './mask-history.js';
 import { turnedScene } from './rotate.js';
 
 export const REGION_COUNT = 4;
 export const SOUND_SLOTS = 8;
+// An engine holding more memory than this is replaced by a fresh one for
+// the next file opened, so the memory a large photo took is given back.
+export const FRESH_ENGINE_ABOVE_BYTES = 512 * 1024 * 1024;
 
 export class Session extends EventTarget {
   constructor(engine) {
@@ -21,6 +25,19 @@ export class Session extends EventTarget {
     this.name = '';
   }
 
+  // The engine to open the next file with.
+  async engineForOpening() {
+    return this.engine.memoryBytes > FRESH_ENGINE_ABOVE_BYTES ? freshEngine() : this.engine;
+  }
+
+  // The picture's RGBA bytes, copied from the engine when first asked for
+  // (by the fill and the turn), so that only a scene that needs it holds
+  // a second copy of a large photo.
+  get picture() {
+    if (!this.pictureCopy && this.scene) this.pictureCopy = this.scene.picture().data;
+    return this.pictureCopy;
+  }
+
   get width() { return this.scene ? this.scene.width : 0; }
   get height() { return this.scene ? this.scene.height : 0; }
 
@@ -30,9 +47,10 @@ export class Session extends EventTarget {
   adopt(scene, pictureJpeg, name, { keepHistory = false } = {}) {
     const previous = this.scene;
     this.scene = scene;
+    this.engine = scene.engine ?? this.engine;
     this.pictureJpeg = pictureJpeg;
     this.name = name;
-    this.picture = scene.picture().data;
+    this.pictureCopy = null;
     this.mask = scene.mask();
     this.present = this.regionsInUse();
     if (!keepHistory) this.history.clear();
