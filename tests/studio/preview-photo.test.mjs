@@ -7,6 +7,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser, openPage, paths, scratchDir, startStaticServer } from './harness.mjs';
@@ -65,6 +66,30 @@ function turnedClockwise({ width, height, pixels }) {
 }
 
 const meanDifference = (a, b) => a.pixels.reduce((sum, v, i) => sum + Math.abs(v - b.pixels[i]), 0) / a.pixels.length;
+
+// A real grey JPEG far larger than the browser can hold (dark above, light
+// below), its rows streamed into cjpeg.
+function hugeJpeg(file, width, height) {
+  return new Promise((resolve, reject) => {
+    const encoder = spawn('cjpeg', ['-grayscale', '-quality', '75', '-outfile', file], { stdio: ['pipe', 'ignore', 'inherit'] });
+    encoder.on('error', reject);
+    encoder.on('exit', (code) => (code === 0 ? resolve(file) : reject(new Error(`cjpeg ended with ${code}`))));
+    const dark = Buffer.alloc(width * 64, 50);
+    const light = Buffer.alloc(width * 64, 210);
+    let row = 0;
+    const write = () => {
+      while (row < height) {
+        const rows = Math.min(64, height - row);
+        const chunk = (row < height / 2 ? dark : light).subarray(0, rows * width);
+        row += rows;
+        if (!encoder.stdin.write(chunk)) return encoder.stdin.once('drain', write);
+      }
+      encoder.stdin.end();
+    };
+    encoder.stdin.write(`P5\n${width} ${height}\n255\n`);
+    write();
+  });
+}
 
 describe('the preview and photos', { timeout: 600000 }, () => {
   before(async () => {
@@ -213,5 +238,25 @@ describe('the preview and photos', { timeout: 600000 }, () => {
     await page.waitForFunction(() => studio.width === 320);
     await page.click('#undo-button');
     assert.ok((await state()).mask.every((code) => code === 0), 'the painting is undone after the turns');
+  });
+
+  test('a JPEG too large for the browser is scaled down by the engine after the offer', async () => {
+    const file = await hugeJpeg(join(scratch.dir, 'huge.jpg'), 30000, 30000);
+    await (await page.$('#open-input')).uploadFile(file);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 60000 });
+    const offer = await page.$eval('#message-text', (element) => element.textContent);
+    assert.match(offer, /30000 x 30000/);
+    const [accept] = await page.$$('#message-actions button');
+    await accept.click();
+    await page.waitForFunction(() => studio.width === 7500 && studio.height === 7500, { timeout: 300000 });
+    assert.ok(await page.$eval('#message', (element) => element.hidden), 'no error follows');
+    // Dark above, light below, as the photo is.
+    const shades = await page.evaluate(async () => {
+      const frame = await studio.renderFrame({ frames: 1, width: 100, height: 100, stretch: true });
+      return [frame.pixels[(10 * 100 + 50) * 4], frame.pixels[(90 * 100 + 50) * 4]];
+    });
+    assert.ok(Math.abs(shades[0] - 50) < 8 && Math.abs(shades[1] - 210) < 8, `shades ${shades}`);
+    await openFixture('lake.jpg');
+    await page.waitForFunction(() => studio.width === 320);
   });
 });

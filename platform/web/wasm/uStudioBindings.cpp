@@ -13,9 +13,11 @@
 #include "common/uSceneBitmap.h"
 #include "render/uFrameSequence.h"
 #include "render/uResizer.h"
+#include "scene/uJpegImage.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
+#include "uJpegEncoder.h"
 #include "uStudioPreviewScreen.h"
 #include "uStudioScene.h"
 #include "uVersion.h"
@@ -80,6 +82,18 @@ class TStudioSceneHandle {
   }
   std::string FromJpeg(const std::string& bytes, int quality) {
     return Guarded([&] { Scene_ = TStudioScene::FromJpeg(BytesOf(bytes), quality); });
+  }
+  // A JPEG too large for the scene: decoded scaled down by the decoder
+  // itself to fit, then stored as a JPEG of that size.
+  std::string FromLargeJpeg(const std::string& bytes, int quality) {
+    return Guarded([&] {
+      TBytes jpeg;
+      {
+        const TBitmap picture = DecodeJpegScaledToFit(BytesOf(bytes));
+        jpeg = EncodeJpeg(picture, quality);
+      }
+      Scene_ = TStudioScene::FromJpeg(jpeg, quality);
+    });
   }
 
   int Width() const { return Scene_->Width(); }
@@ -360,6 +374,7 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .constructor<>()
       .function("open", &TStudioSceneHandle::Open)
       .function("fromJpeg", &TStudioSceneHandle::FromJpeg)
+      .function("fromLargeJpeg", &TStudioSceneHandle::FromLargeJpeg)
       .function("width", &TStudioSceneHandle::Width)
       .function("height", &TStudioSceneHandle::Height)
       .function("lastError", &TStudioSceneHandle::LastError)

@@ -26,6 +26,10 @@
  *                                             kept byte for byte; a progressive one is encoded anew as
  *                                             baseline at the quality (as qxscene build would store it).
  *                                             A photo beyond engine.limits throws with the limit.
+ *   engine.newSceneScaledDown(jpegBytes, { quality = 92 })
+ *                                  -> Scene   the same for a JPEG beyond engine.limits: the engine's decoder
+ *                                             scales it down as it decodes (by eighths) to the largest size
+ *                                             within the limits, stored as a JPEG at the quality
  *   engine.checkWav(bytes)         -> { seconds }  or throws the WAV reader's reason
  *   engine.memoryBytes             the engine's memory (it grows and never shrinks)
  *   freshEngine()                  -> Promise<Engine> in memory of its own (loadEngine gives it from then on)
@@ -181,6 +185,16 @@ class Engine {
   newScene(jpegBytes, { quality = 92 } = {}) {
     const native = new this.module.StudioScene();
     const message = native.fromJpeg(bytesOf(jpegBytes, 'the photo'), integer(quality, 'quality'));
+    if (message) {
+      native.delete();
+      throw new Error(message);
+    }
+    return new Scene(this, native);
+  }
+
+  newSceneScaledDown(jpegBytes, { quality = 92 } = {}) {
+    const native = new this.module.StudioScene();
+    const message = native.fromLargeJpeg(bytesOf(jpegBytes, 'the photo'), integer(quality, 'quality'));
     if (message) {
       native.delete();
       throw new Error(message);

@@ -56,6 +56,14 @@ export async function encodeRgbaJpeg(rgba, width, height, quality = DEFAULT_JPEG
   return new Uint8Array(await blob.arrayBuffer());
 }
 
+// The size in a PNG's header (its IHDR chunk), or null for another file.
+export function pngSize(bytes) {
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (bytes.length < 24 || signature.some((byte, i) => bytes[i] !== byte)) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  return { width: view.getUint32(16), height: view.getUint32(20) };
+}
+
 // The EXIF orientation of a JPEG (1 upright, 2 to 8 mirrored or turned, as
 // a camera or phone records how it was held); 1 when it has none.
 export function jpegOrientation(bytes) {
