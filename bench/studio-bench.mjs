@@ -3,16 +3,31 @@
 //   same scene in the same run (goal: at most 2.5 times);
 //   the page's preview at 1920 x 1080 (goal: median frame interval 32 +- 2 ms over 10 s);
 //   from the address entered to the photo painted, the page's own mark (goal: under 1 s);
-//   everything the page loads, bytes over the wire (goal: under 2 MB).
+//   everything the page loads, bytes over the wire (goal: under 2 MB);
+//   the browser's whole CPU per preview frame (every Chromium process, from
+//   /proc) at 1920 x 1080 on the demo scene against the native saver's
+//   program plus X server CPU per frame in the same run (goal: at most 2
+//   times), or, when the browser's own floor is higher (a page that only puts
+//   an unchanged frame of that size on its canvas every 32 ms, shown at the
+//   same size), at most 1.5 times that floor; the preview's pace at
+//   3840 x 2160 (goal: 32 +- 2 ms);
+//   on a 4032 x 3024 photo with the preview running, a brush move (median of
+//   60 moves of a mouse drag, goal: at most 16 ms) and the preview's pace
+//   meanwhile (goal: 32 +- 2 ms);
+//   an 8192 x 8192 photo: the tab's peak memory (goal: under 2 GB) and its
+//   memory after opening another scene (goal: within 300 MB of before).
 // Run through bench/studio, which builds what it needs and sets the paths.
+import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import {
-  launchBrowser, startStudioServer, openPage, bytesToPage, bytesFromPage, run, scratchDir, paths,
+  launchBrowser, startStudioServer, openPage, openInStudio, bytesToPage, bytesFromPage, run, scratchDir, paths,
 } from '../tests/studio/harness.mjs';
+import { residentBytes, saverCpuPerFrameMs, treeCpuSeconds, treePids } from './studio-measure.mjs';
 
 const scene = join(paths.scenes, 'demo-rain.qxp');
+paths.saver = process.env.QX_SAVER;
 const kFrames = 1500;
 const results = [];
 
@@ -112,6 +127,141 @@ async function firstPaint(browser, url) {
   return { page, elapsed, bytes };
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Counts the preview's frames from inside the page (the panel's module is
+// the page's own instance).
+async function countPreviewFrames(page) {
+  await page.evaluate(async () => {
+    const { PreviewPanel } = await import('/js/panels/preview-panel.js');
+    if (PreviewPanel.prototype.countsFrames) return;
+    const note = PreviewPanel.prototype.noteInterval;
+    PreviewPanel.prototype.noteInterval = function noteAndCount() {
+      window.__frames = (window.__frames ?? 0) + 1;
+      return note.call(this);
+    };
+    PreviewPanel.prototype.countsFrames = true;
+  });
+}
+
+// Every Chromium process's CPU per frame the page draws over 10 s, and the
+// frames' mean interval.
+async function browserCpuPerFrame(browser, page) {
+  const pid = browser.process().pid;
+  const frames = () => page.evaluate(() => window.__frames ?? 0);
+  await sleep(1500);
+  const [frames0, cpu0, start] = [await frames(), treeCpuSeconds(pid), performance.now()];
+  await sleep(10000);
+  const [frames1, cpu1, end] = [await frames(), treeCpuSeconds(pid), performance.now()];
+  const count = frames1 - frames0;
+  return { ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count };
+}
+
+// The browser's own floor: a page that only puts one unchanged frame of
+// width x height on its canvas every 32 ms, shown at the given size.
+async function floorPage(browser, width, height, shown) {
+  const page = await browser.newPage();
+  await page.setContent(`<canvas id="floor" width="${width}" height="${height}"
+    style="width:${shown.width}px;height:${shown.height}px"></canvas>`);
+  await page.evaluate((w, h) => {
+    const context = document.getElementById('floor').getContext('2d');
+    const image = new ImageData(w, h);
+    for (let i = 0; i < image.data.length; i += 4) image.data.set([i % 251, 90, 160, 255], i);
+    window.__frames = 0;
+    let next = performance.now();
+    const tick = () => {
+      context.putImageData(image, 0, 0);
+      window.__frames++;
+      next = Math.max(next + 32, performance.now());
+      setTimeout(tick, next - performance.now());
+    };
+    tick();
+  }, width, height);
+  return page;
+}
+
+// A photo-like JPEG of that size: a sky-to-water gradient with grain,
+// written as PPM rows straight into cjpeg.
+function makePhoto(dir, width, height) {
+  const file = join(dir, `photo-${width}x${height}.jpg`);
+  const rows = Buffer.alloc(width * height * 3);
+  let seed = 12345;
+  for (let y = 0, i = 0; y < height; ++y) {
+    const t = y / height;
+    for (let x = 0; x < width; ++x, i += 3) {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      const grain = (seed >>> 27) - 16;
+      rows[i] = 30 + 120 * t + grain;
+      rows[i + 1] = 80 + 100 * t + grain;
+      rows[i + 2] = 120 + 110 * t + grain;
+    }
+  }
+  execFileSync('cjpeg', ['-quality', '90', '-outfile', file],
+    { input: Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), rows]), maxBuffer: 1 << 20 });
+  return file;
+}
+
+async function openThroughButton(page, file, width) {
+  const input = await page.$('#open-input');
+  await input.uploadFile(file);
+  await page.waitForFunction((w) => window.studio.width === w && !document.getElementById('stage').hidden,
+    { timeout: 300000 }, width);
+}
+
+// Sixty moves of a mouse drag with the brush across the middle of the
+// photo while the preview runs: each move's time through the browser's
+// input (the page's handling included), and the preview's pace meanwhile.
+async function brushMoves(page) {
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('mask-canvas').getBoundingClientRect();
+    return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+  });
+  const y = box.top + box.height * 0.6;
+  const x = (i) => box.left + box.width * (0.1 + (0.8 * i) / 60);
+  await page.evaluate(() => window.studio.preview.resetTiming());
+  await page.mouse.move(x(0), y);
+  await page.mouse.down();
+  const moves = [];
+  for (let i = 1; i <= 60; ++i) {
+    const start = performance.now();
+    await page.mouse.move(x(i), y + 10 * Math.sin(i / 4));
+    moves.push(performance.now() - start);
+    await sleep(16);
+  }
+  const pace = await page.evaluate(() => window.studio.preview.medianInterval());
+  await page.mouse.up();
+  return { move: median(moves), pace };
+}
+
+// The tab's memory: the resident bytes of the largest renderer process
+// (the studio's page; the others are the browser's blank and spare ones).
+function tabBytes(browser) {
+  return Math.max(0, ...treePids(browser.process().pid, '--type=renderer').map((pid) => residentBytes([pid])));
+}
+
+async function settledTabBytes(browser, page) {
+  const cdp = await page.createCDPSession();
+  for (let i = 0; i < 3; ++i) {
+    await cdp.send('HeapProfiler.collectGarbage');
+    await sleep(1000);
+  }
+  await cdp.detach();
+  return tabBytes(browser);
+}
+
+// Opens the file while sampling the tab's memory; the peak.
+async function peakWhileOpening(browser, page, file, width) {
+  let peak = tabBytes(browser);
+  const sampler = setInterval(() => { peak = Math.max(peak, tabBytes(browser)); }, 20);
+  try {
+    await openThroughButton(page, file, width);
+    await sleep(3000);
+  } finally {
+    clearInterval(sampler);
+  }
+  return Math.max(peak, tabBytes(browser));
+}
+
 const scratch = scratchDir('qx-studio-bench-');
 const server = await startStudioServer({ file: join(paths.fixtures, 'lake.jpg') });
 const browser = await launchBrowser();
@@ -135,9 +285,69 @@ try {
   const pace = await previewInterval(paint.page);
   report('the page\'s preview at 1920x1080, stretched, all water (median interval over 10 s)', pace.toFixed(1), 'ms',
     '32 +- 2 ms', Math.abs(pace - 32) <= 2);
+  await paint.page.close();
+
+  // The preview's whole cost against the saver's on the demo scene.
+  const saverMs = await saverCpuPerFrameMs(paths.saver, join(paths.scenes, 'demo.qxp'));
+  const studioPage = await openPage(browser, server.url);
+  studioPage.on('dialog', (dialog) => dialog.accept());
+  await openInStudio(studioPage, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
+  await countPreviewFrames(studioPage);
+  const shown = await studioPage.evaluate(() => {
+    const rect = document.getElementById('preview-canvas').getBoundingClientRect();
+    return { width: rect.width, height: rect.height, size: document.getElementById('preview-size').value };
+  });
+  const preview = await browserCpuPerFrame(browser, studioPage);
+  await studioPage.evaluate(() => window.studio.preview.pause());
+  const floor = await floorPage(browser, 1920, 1080, shown);
+  const floorCost = await browserCpuPerFrame(browser, floor);
+  await floor.close();
+  await studioPage.evaluate(() => window.studio.preview.play());
+  console.log(`     demo scene at ${shown.size}, stretched: saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
+    `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms), ` +
+    `the browser's floor ${floorCost.ms.toFixed(2)} ms a frame (every ${floorCost.interval.toFixed(1)} ms)`);
+  if (floorCost.ms > 2 * saverMs) {
+    report('the browser\'s CPU per preview frame vs its own floor (the floor is above 2x the saver\'s), 1920x1080',
+      (preview.ms / floorCost.ms).toFixed(2), 'x', '<= 1.5x', preview.ms <= 1.5 * floorCost.ms);
+  } else {
+    report('the browser\'s CPU per preview frame vs the saver\'s program + X server, 1920x1080',
+      (preview.ms / saverMs).toFixed(2), 'x', '<= 2x', preview.ms <= 2 * saverMs);
+  }
+  await studioPage.evaluate(() => window.studio.preview.setSize('3840x2160'));
+  const large = await browserCpuPerFrame(browser, studioPage);
+  console.log(`     demo scene at 3840x2160: the browser ${large.ms.toFixed(2)} ms a frame`);
+  report('the preview\'s pace at 3840x2160 (mean interval over 10 s)', large.interval.toFixed(1), 'ms', '32 +- 2 ms',
+    Math.abs(large.interval - 32) <= 2);
+  await studioPage.evaluate(() => window.studio.preview.setSize('1920x1080'));
+
+  // Painting on a 12-megapixel photo with the preview running.
+  const photo = makePhoto(scratch.dir, 4032, 3024);
+  await openThroughButton(studioPage, photo, 4032);
+  await sleep(2000);
+  const brush = await brushMoves(studioPage);
+  report('a brush move on a 4032x3024 photo with the preview running (median of 60)', brush.move.toFixed(1), 'ms',
+    '<= 16 ms', brush.move <= 16);
+  report('the preview\'s pace at 1920x1080 while painting on it', brush.pace.toFixed(1), 'ms', '32 +- 2 ms',
+    Math.abs(brush.pace - 32) <= 2);
+
+  // An 8192 x 8192 photo: the tab's peak, and what stays after another scene.
+  const demoFile = join(scratch.dir, 'other.qxp');
+  writeFileSync(demoFile, readFileSync(join(paths.scenes, 'demo.qxp')));
+  await openThroughButton(studioPage, demoFile, 1024);
+  const before = await settledTabBytes(browser, studioPage);
+  const peak = await peakWhileOpening(browser, studioPage, makePhoto(scratch.dir, 8192, 8192), 8192);
+  await openThroughButton(studioPage, demoFile, 1024);
+  const afterwards = await settledTabBytes(browser, studioPage);
+  const mb = (bytes) => (bytes / 1e6).toFixed(0);
+  console.log(`     the tab: ${mb(before)} MB before the 8192x8192 photo, ${mb(peak)} MB at its peak, ` +
+    `${mb(afterwards)} MB after opening another scene`);
+  report('the tab\'s peak with an 8192x8192 photo', mb(peak), 'MB', '< 2000 MB', peak < 2e9);
+  report('the tab after opening another scene, over what it was before', mb(afterwards - before), 'MB', '<= 300 MB',
+    afterwards - before <= 300e6);
 } finally {
   await browser.close();
   await server.close();
   scratch.remove();
 }
+console.log(`     load: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 process.exit(results.every(Boolean) ? 0 : 1);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "common/uRandom.h"
 #include "common/uSceneBitmap.h"
@@ -45,6 +46,12 @@ class TFrameSequence {
   // The last frame as the screen shows it: without a screen the frame
   // itself, else centred on a black screen (at (0, 0) when it fills it).
   const TBitmap& Screen();
+
+  // The last frame itself, before it is placed on the screen (the picture
+  // fitted when Stretch is on), and the rows of it the last Advance changed:
+  // what a front end that keeps its screen between frames needs to redraw.
+  const TBitmap& Frame() { return Generator_.OutputBitmap(); }
+  const std::vector<TRowBand>& ChangedRows() const { return Generator_.ChangedRows(); }
 
   int32_t FramesRendered() const { return Frames_; }
   int32_t ScreenWidth() const;

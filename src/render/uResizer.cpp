@@ -92,14 +92,22 @@ void ScaleWaveParams(TProject& project, TSize from, TSize to) {
 // empty picture or a target without area: the saver then shows the picture
 // at its own size. Every new bitmap is made before anything is replaced.
 void FitPicture(bool proportional, TProject& project, int32_t width, int32_t height) {
-  const TBitmap& picture = project.Picture();
-  if (picture.Empty() || width <= 0 || height <= 0) return;
+  FitPicture(proportional, project.Picture(), project.Mask(), project, width, height);
+}
+
+void FitPicture(bool proportional, const TBitmap& picture, const TBitmap& mask, TProject& project, int32_t width,
+                int32_t height) {
+  const auto keepAsItIs = [&] {
+    if (&picture != &project.Picture()) project.Picture() = picture;
+    if (&mask != &project.Mask()) project.Mask() = mask;
+  };
+  if (picture.Empty() || width <= 0 || height <= 0) return keepAsItIs();
   const TSize pictureSize{picture.Width(), picture.Height()};
   const TSize target{width, height};
   const TSize box = proportional ? ProportionalBox(pictureSize, target) : target;
-  if (!TBitmap::SizeAllowed(box.Width, box.Height)) return;
+  if (!TBitmap::SizeAllowed(box.Width, box.Height)) return keepAsItIs();
 
-  const TSize maskSize{project.Mask().Width(), project.Mask().Height()};
+  const TSize maskSize{mask.Width(), mask.Height()};
   const bool resizePicture = box != pictureSize;
   const bool resizeMask = box != maskSize;
   TBitmap fittedPicture;
@@ -108,11 +116,19 @@ void FitPicture(bool proportional, TProject& project, int32_t width, int32_t hei
     ResizeBilinear(picture, fittedPicture);
   }
   TBitmap fittedMask;
-  if (resizeMask) fittedMask = StretchNearest(project.Mask(), box);
+  if (resizeMask) fittedMask = StretchNearest(mask, box);
 
   ScaleWaveParams(project, pictureSize, box);
-  if (resizePicture) project.Picture() = std::move(fittedPicture);
-  if (resizeMask) project.Mask() = std::move(fittedMask);
+  if (resizePicture) {
+    project.Picture() = std::move(fittedPicture);
+  } else if (&picture != &project.Picture()) {
+    project.Picture() = picture;
+  }
+  if (resizeMask) {
+    project.Mask() = std::move(fittedMask);
+  } else if (&mask != &project.Mask()) {
+    project.Mask() = mask;
+  }
 }
 
 }  // namespace qx

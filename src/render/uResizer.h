@@ -15,4 +15,11 @@ namespace qx {
 // unchanged; nothing is raised.
 void FitPicture(bool proportional, TProject& project, int32_t width, int32_t height);
 
+// The same from a picture and mask held elsewhere, into the project (its
+// own picture and mask are replaced; where no fit is made they are copied
+// as they are): a caller that keeps the scene at full size never copies
+// it whole just to fit it.
+void FitPicture(bool proportional, const TBitmap& picture, const TBitmap& mask, TProject& project, int32_t width,
+                int32_t height);
+
 }  // namespace qx

@@ -113,7 +113,12 @@ void ClearUnusedBytes(uint32_t* words, JDIMENSION count) {
 
 // Decodes into rows of 32-bit words (blue, green, red, unused byte), each
 // row `stride` bytes after the one before. Returns false after an error.
-bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride) {
+// scaleEighths below 8 has the decoder scale the picture by that many
+// eighths as it decodes.
+// rows is how many rows pixels holds: a scaled size the decoder works out
+// otherwise than the caller stops the decode before a row is written.
+bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride,
+                JDIMENSION rows, unsigned scaleEighths = 8) {
   if (setjmp(state->Error.Jump)) {
     jpeg_destroy_decompress(&state->Info);
     return false;
@@ -121,7 +126,13 @@ bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* 
   PrepareDecoder(state, data, size);
   jpeg_read_header(&state->Info, TRUE);
   state->Info.out_color_space = JCS_EXT_BGRX;
+  state->Info.scale_num = scaleEighths;
+  state->Info.scale_denom = 8;
   jpeg_start_decompress(&state->Info);
+  if (size_t{state->Info.output_width} * sizeof(uint32_t) > stride || state->Info.output_height > rows) {
+    std::snprintf(state->Error.MessageText, sizeof state->Error.MessageText, "the scaled size is not the expected one");
+    std::longjmp(state->Error.Jump, 1);
+  }
   while (state->Info.output_scanline < state->Info.output_height) {
     JSAMPROW row = pixels + static_cast<size_t>(state->Info.output_scanline) * stride;
     jpeg_read_scanlines(&state->Info, &row, 1);
@@ -146,6 +157,25 @@ std::string SizeText(int64_t width, int64_t height) {
   Raise("JPEG error #" + std::to_string(error.MessageCode) + " in the " + role + ": " + error.MessageText);
 }
 
+// The header's facts, with the refusals every decode of the picture makes
+// (apart from its size).
+THeaderFacts CheckedHeader(const std::vector<uint8_t>& bytes, const std::string& role) {
+  TDecodeState state{};
+  THeaderFacts facts{};
+  if (!ReadHeader(&state, bytes.data(), bytes.size(), &facts)) RaiseDecoderError(state.Error, role);
+  if (facts.Arithmetic) {
+    Raise("The " + role + " is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
+  }
+  if (facts.Blocks > uint64_t{8} * bytes.size()) {
+    Raise("The " + role + " claims " + SizeText(facts.Width, facts.Height) + ", more than its " +
+          std::to_string(bytes.size()) + " bytes of JPEG data can hold");
+  }
+  return facts;
+}
+
+// The size libjpeg-turbo gives a side scaled by eighths.
+int64_t ScaledSide(JDIMENSION side, unsigned eighths) { return (int64_t{side} * eighths + 7) / 8; }
+
 }  // namespace
 
 void TJpegImage::LoadFromBytes(std::vector<uint8_t> bytes) {
@@ -158,13 +188,7 @@ void TJpegImage::LoadFromBytes(std::vector<uint8_t> bytes) {
   if (!TBitmap::SizeAllowed(facts.Width, facts.Height)) {
     Raise("The " + Role_ + " of " + SizeText(facts.Width, facts.Height) + " is larger than a scene bitmap may be");
   }
-  if (facts.Arithmetic) {
-    Raise("The " + Role_ + " is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
-  }
-  if (facts.Blocks > uint64_t{8} * bytes.size()) {
-    Raise("The " + Role_ + " claims " + SizeText(facts.Width, facts.Height) + ", more than its " +
-          std::to_string(bytes.size()) + " bytes of JPEG data can hold");
-  }
+  facts = CheckedHeader(bytes, Role_);
   Bytes_ = std::move(bytes);
   Width_ = static_cast<int32_t>(facts.Width);
   Height_ = static_cast<int32_t>(facts.Height);
@@ -181,10 +205,32 @@ void TJpegImage::DrawInto(TBitmap& bitmap) const {
   bitmap.SetSizeForOverwrite(Width_, Height_);
   TDecodeState state{};
   if (!DecodeRows(&state, Bytes_.data(), Bytes_.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
-                  static_cast<size_t>(Width_) * sizeof(TPixel))) {
+                  static_cast<size_t>(Width_) * sizeof(TPixel), static_cast<JDIMENSION>(Height_))) {
     bitmap.SetSize(0, 0);
     RaiseDecoderError(state.Error, Role_);
   }
+}
+
+TBitmap DecodeJpegScaledToFit(const std::vector<uint8_t>& bytes, const std::string& role) {
+  const THeaderFacts facts = CheckedHeader(bytes, role);
+  unsigned eighths = 8;
+  while (eighths > 0 && !TBitmap::SizeAllowed(ScaledSide(facts.Width, eighths), ScaledSide(facts.Height, eighths))) {
+    --eighths;
+  }
+  if (eighths == 0) {
+    Raise("The " + role + " of " + SizeText(facts.Width, facts.Height) +
+          " is too large even at an eighth of its size for a scene bitmap");
+  }
+  const auto width = static_cast<int32_t>(ScaledSide(facts.Width, eighths));
+  const auto height = static_cast<int32_t>(ScaledSide(facts.Height, eighths));
+  TBitmap bitmap;
+  bitmap.SetSizeForOverwrite(width, height);
+  TDecodeState state{};
+  if (!DecodeRows(&state, bytes.data(), bytes.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
+                  static_cast<size_t>(width) * sizeof(TPixel), static_cast<JDIMENSION>(height), eighths)) {
+    RaiseDecoderError(state.Error, role);
+  }
+  return bitmap;
 }
 
 bool IsBaselineJpeg(const std::vector<uint8_t>& bytes) {

@@ -45,6 +45,12 @@ class TJpegImage {
   int32_t Height_ = 0;
 };
 
+// A JPEG too large for a scene bitmap, decoded with libjpeg-turbo's own
+// scaling at the largest of 8/8, 7/8 ... 1/8 that fits the bitmap's limits,
+// so that the decoder never holds the picture at its full size. Raises
+// EQxError as LoadFromBytes and DrawInto do, and when even 1/8 is too large.
+TBitmap DecodeJpegScaledToFit(const std::vector<uint8_t>& bytes, const std::string& role = "picture");
+
 // True for a JPEG whose first frame header is baseline (SOF0): such a
 // picture is stored in a project as it is; any other is encoded anew.
 bool IsBaselineJpeg(const std::vector<uint8_t>& bytes);

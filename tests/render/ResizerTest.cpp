@@ -206,6 +206,43 @@ TEST_F(FitPictureTest, LeavesTheProjectUnchanged) {
   }
 }
 
+// Fitting a picture and mask held outside the project gives the project
+// that fitting them in place gives, whether a fit is made or not, and
+// leaves the outside ones as they were.
+struct TTargetCase {
+  std::string Name;
+  int32_t PictureWidth, PictureHeight;
+  bool Proportional;
+  int32_t TargetWidth, TargetHeight;
+};
+
+TEST_F(FitPictureTest, FitsFromAPictureHeldElsewhereAsInPlace) {
+  const std::vector<TTargetCase> targets = {
+      {"stretched larger", 40, 30, false, 97, 61},
+      {"stretched smaller, proportional", 40, 30, true, 13, 29},
+      {"the picture's own size", 40, 30, false, 40, 30},
+      {"a target without area", 40, 30, false, 0, 30},
+      {"a target beyond the limits", 40, 30, false, 20000, 10},
+  };
+  for (const TTargetCase& c : targets) {
+    SCOPED_TRACE(c.Name);
+    SetScene(c.PictureWidth, c.PictureHeight);
+    const TBitmap picture = Project.Picture();
+    const TBitmap mask = Project.Mask();
+    FitPicture(c.Proportional, Project, c.TargetWidth, c.TargetHeight);
+    const TSnapshot inPlace(Project);
+
+    SetScene(c.PictureWidth, c.PictureHeight);
+    Project.Picture() = TBitmap();
+    Project.Mask() = TBitmap();
+    FitPicture(c.Proportional, picture, mask, Project, c.TargetWidth, c.TargetHeight);
+
+    EXPECT_TRUE(TSnapshot(Project) == inPlace);
+    EXPECT_EQ(picture.Width(), c.PictureWidth);
+    EXPECT_EQ(mask.Height(), c.PictureHeight);
+  }
+}
+
 struct TBilinearCase {
   std::string Name;
   int32_t SourceWidth, SourceHeight;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <functional>
 #include <string>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -237,6 +239,70 @@ TEST(JpegImage, ArithmeticCodingIsRefused) {
     EXPECT_STREQ(error.what(), "The thumbnail is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
   }
   EXPECT_TRUE(image.Empty());
+}
+
+// A grey JPEG of any size the format allows (wider than a scene bitmap may
+// be), encoded row by row: dark in its left half, light in its right.
+TBytes GreyJpeg(JDIMENSION width, JDIMENSION height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(width);
+  for (JDIMENSION x = 0; x < width; ++x) row[x] = x < width / 2 ? 40 : 200;
+  while (info.next_scanline < height) {
+    JSAMPROW rows = row.data();
+    jpeg_write_scanlines(&info, &rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  TBytes bytes(out, out + size);
+  std::free(out);
+  jpeg_destroy_compress(&info);
+  return bytes;
+}
+
+TEST(JpegImage, APictureTooLargeForABitmapIsDecodedScaledToFit) {
+  struct TCase {
+    const char* Name;
+    JDIMENSION Width, Height;
+    int32_t ScaledWidth, ScaledHeight;
+  };
+  const TCase cases[] = {
+      {"one that fits, at its own size", 320, 48, 320, 48},
+      {"wider than a side may be, at 7/8", 16400, 24, 14350, 21},
+      {"far wider, at 6/8", 20000, 16, 15000, 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBitmap picture = DecodeJpegScaledToFit(GreyJpeg(c.Width, c.Height));
+    ASSERT_EQ(picture.Width(), c.ScaledWidth);
+    ASSERT_EQ(picture.Height(), c.ScaledHeight);
+    ExpectNear(picture.Pixel(4, c.ScaledHeight / 2), RGBPixel(40, 40, 40));
+    ExpectNear(picture.Pixel(c.ScaledWidth - 5, c.ScaledHeight / 2), RGBPixel(200, 200, 200));
+  }
+}
+
+TEST(JpegImage, AScaledDecodeRefusesWhatEveryDecodeRefuses) {
+  TBytes cut = GreyJpeg(16400, 24);
+  cut.resize(cut.size() / 2);
+  EXPECT_THROW(DecodeJpegScaledToFit(cut), EQxError);
+  EXPECT_THROW(DecodeJpegScaledToFit(test::ClaimingArithmeticCoding(GoodJpeg())), EQxError);
+  try {
+    DecodeJpegScaledToFit(test::WithFrameSize(GoodJpeg(), 30000, 30000));
+    ADD_FAILURE() << "a header beyond its data was decoded";
+  } catch (const EQxError& error) {
+    EXPECT_NE(std::string(error.what()).find("more than its"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include "common/uMessageBox.h"
 #include "common/uSceneBitmap.h"
 #include "render/uFrameSequence.h"
+#include "render/uResizer.h"
+#include "scene/uJpegImage.h"
 #include "scene/uQXProject.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
+#include "uJpegEncoder.h"
+#include "uStudioPreviewScreen.h"
 #include "uStudioScene.h"
 #include "uStudioVideo.h"
 #include "uVersion.h"
@@ -80,14 +84,29 @@ class TStudioSceneHandle {
   std::string FromJpeg(const std::string& bytes, int quality) {
     return Guarded([&] { Scene_ = TStudioScene::FromJpeg(BytesOf(bytes), quality); });
   }
+  // A JPEG too large for the scene: decoded scaled down by the decoder
+  // itself to fit, then stored as a JPEG of that size.
+  std::string FromLargeJpeg(const std::string& bytes, int quality) {
+    return Guarded([&] {
+      TBytes jpeg;
+      {
+        const TBitmap picture = DecodeJpegScaledToFit(BytesOf(bytes));
+        jpeg = EncodeJpeg(picture, quality);
+      }
+      Scene_ = TStudioScene::FromJpeg(jpeg, quality);
+    });
+  }
 
   int Width() const { return Scene_->Width(); }
   int Height() const { return Scene_->Height(); }
   std::string LastError() const { return LastError_; }
 
-  val PictureRgba() {
-    LastError_ = Guarded([&] { ToRgba(Scene_->Picture(), Rgba_); });
-    return RgbaView(Rgba_);
+  // The picture's pixel words (blue in the low byte), a view of the
+  // scene's own memory: the page converts them, so no second copy of a
+  // large photo is made here.
+  val PictureWords() const {
+    const TBitmap& picture = Scene_->Picture();
+    return val(emscripten::typed_memory_view(picture.PixelCount(), picture.Data()));
   }
   val PictureJpeg() const { return View(Scene_->PictureJpeg()); }
   val MaskCodes() {
@@ -228,9 +247,16 @@ class TStudioSceneHandle {
   std::unique_ptr<TStudioScene> Scene_;
   std::string LastError_;
   TBytes Buffer_;
-  std::vector<uint32_t> Rgba_;
   TWaveData Track_;
 };
+
+// The scene's records into a project to render (the picture and mask go
+// in separately).
+void FillRecords(const TStudioScene& scene, TProject& project) {
+  for (int i = 0; i < kWaveRegionCount; ++i) project.GetWaveParam(i) = scene.Wave(i);
+  project.WeatherParam() = scene.Weather();
+  for (int i = 0; i < kSoundSlotCount; ++i) project.Sounds()[static_cast<size_t>(i)] = scene.Sound(i);
+}
 
 // A failure of the generator in the words of the studio.
 std::string RenderFault(const TStudioScene& scene) {
@@ -249,14 +275,23 @@ class TStudioRenderer {
     return Guarded([&] {
       try {
         auto project = std::make_unique<TProject>(MessageBox_);
-        handle.Scene().FillProject(*project);
+        const TStudioScene& scene = handle.Scene();
         TFrameOptions options;
         if (width > 0 || height > 0) {
           options.ScreenWidth = width;
           options.ScreenHeight = height;
         }
-        options.Stretch = stretch;
-        options.Proportional = proportional;
+        if (stretch && width > 0 && height > 0) {
+          // Fitted straight from the scene, so a large photo is never
+          // copied whole for the renderer; the sequence then has nothing
+          // left to fit and places the frame as it would have.
+          FillRecords(scene, *project);
+          FitPicture(proportional, scene.Picture(), scene.Mask(), *project, width, height);
+        } else {
+          scene.FillProject(*project);
+          options.Stretch = stretch;
+          options.Proportional = proportional;
+        }
         options.Speed = speed;
         options.Seed = seed;
         Frames_.reset();
@@ -282,6 +317,38 @@ class TStudioRenderer {
     return RgbaView(Rgba_);
   }
 
+  // The next frame on the preview's screen, converting only the rows that
+  // changed: the screen rows to draw again, as pairs of first row and row
+  // past the last (none when the frame is the last one again).
+  val NextOnScreen() {
+    LastError_ = Guarded([&] {
+      Frames_->Advance();
+      PrepareScreen();
+      Screen_.Show(Frames_->Frame(), Frames_->ChangedRows());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The still picture on the preview's screen, as the saver places it;
+  // the next frame is drawn whole again.
+  val StillOnScreen() {
+    LastError_ = Guarded([&] {
+      PrepareScreen();
+      Screen_.ShowWhole(Project_->Picture());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The last frame again on the preview's screen, whole (after the still).
+  val FrameOnScreen() {
+    LastError_ = Guarded([&] {
+      PrepareScreen();
+      Screen_.ShowWhole(Frames_->Frame());
+    });
+    return val(emscripten::typed_memory_view(Screen_.DrawnRows().size(), Screen_.DrawnRows().data()));
+  }
+  // The preview's screen, RGBA bytes; the view lasts until the engine's
+  // memory grows, so the page asks again after each frame.
+  val ScreenPixels() const { return RgbaView(Screen_.Pixels()); }
+
   int Width() const { return Frames_->ScreenWidth(); }
   int Height() const { return Frames_->ScreenHeight(); }
   int Frame() const { return Frames_->FramesRendered(); }
@@ -292,7 +359,12 @@ class TStudioRenderer {
   std::unique_ptr<TProject> Project_;
   std::unique_ptr<TFrameSequence> Frames_;
   std::vector<uint32_t> Rgba_;
+  TPreviewScreen Screen_;
   std::string LastError_;
+
+  void PrepareScreen() {
+    if (Screen_.Width() != Width() || Screen_.Height() != Height()) Screen_.Reset(Width(), Height());
+  }
 };
 
 val Limits() {
@@ -338,10 +410,11 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .constructor<>()
       .function("open", &TStudioSceneHandle::Open)
       .function("fromJpeg", &TStudioSceneHandle::FromJpeg)
+      .function("fromLargeJpeg", &TStudioSceneHandle::FromLargeJpeg)
       .function("width", &TStudioSceneHandle::Width)
       .function("height", &TStudioSceneHandle::Height)
       .function("lastError", &TStudioSceneHandle::LastError)
-      .function("pictureRgba", &TStudioSceneHandle::PictureRgba)
+      .function("pictureWords", &TStudioSceneHandle::PictureWords)
       .function("pictureJpeg", &TStudioSceneHandle::PictureJpeg)
       .function("maskCodes", &TStudioSceneHandle::MaskCodes)
       .function("setMaskCodes", &TStudioSceneHandle::SetMaskCodes)
@@ -366,6 +439,10 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("start", &TStudioRenderer::Start)
       .function("advance", &TStudioRenderer::Advance)
       .function("next", &TStudioRenderer::Next)
+      .function("nextOnScreen", &TStudioRenderer::NextOnScreen)
+      .function("stillOnScreen", &TStudioRenderer::StillOnScreen)
+      .function("frameOnScreen", &TStudioRenderer::FrameOnScreen)
+      .function("screenPixels", &TStudioRenderer::ScreenPixels)
       .function("width", &TStudioRenderer::Width)
       .function("height", &TStudioRenderer::Height)
       .function("frame", &TStudioRenderer::Frame)

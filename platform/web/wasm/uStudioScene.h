@@ -35,6 +35,8 @@ class TStudioScene {
   int32_t Height() const { return Picture_.Height(); }
   const TBitmap& Picture() const { return Picture_; }
   const TBytes& PictureJpeg() const { return PictureJpeg_; }
+  // The mask as MaskColors words, 0 for land.
+  const TBitmap& Mask() const { return Mask_; }
 
   // One region code 0..4 per pixel, row 0 on top.
   std::vector<uint8_t> MaskCodes() const;

@@ -27,7 +27,13 @@
  *                                             kept byte for byte; a progressive one is encoded anew as
  *                                             baseline at the quality (as qxscene build would store it).
  *                                             A photo beyond engine.limits throws with the limit.
+ *   engine.newSceneScaledDown(jpegBytes, { quality = 92 })
+ *                                  -> Scene   the same for a JPEG beyond engine.limits: the engine's decoder
+ *                                             scales it down as it decodes (by eighths) to the largest size
+ *                                             within the limits, stored as a JPEG at the quality
  *   engine.checkWav(bytes)         -> { seconds }  or throws the WAV reader's reason
+ *   engine.memoryBytes             the engine's memory (it grows and never shrinks)
+ *   freshEngine()                  -> Promise<Engine> in memory of its own (loadEngine gives it from then on)
  *
  *   Scene (free it with dispose(); every method throws once disposed)
  *     scene.width, scene.height    the picture's size in pixels
@@ -61,6 +67,12 @@
  *        renderer.next()           -> { width, height, pixels: Uint8ClampedArray RGBA }  the next frame
  *                                     (the first call gives frame 1)
  *        renderer.skip(count)      renders count frames without handing them out (0..100000)
+ *        renderer.nextOnScreen()   -> { width, height, pixels, rows }  the next frame on a screen kept
+ *                                     between frames: pixels is a view of the engine's memory (RGBA,
+ *                                     valid until the next call), rows the pairs [top, bottom) of
+ *                                     screen rows that changed (empty when nothing moved)
+ *        renderer.stillOnScreen()  -> the same with the still picture; the next frame is drawn whole
+ *        renderer.frameOnScreen()  -> the last frame again, whole, without moving on
  *        renderer.frame            -> how many frames it has rendered
  *        renderer.dispose()
  *     scene.renderFrame({ frames, width, height, stretch, proportional, seed, speed })
@@ -124,6 +136,20 @@ export function loadEngine(options = {}) {
   return enginePromise;
 }
 
+/**
+ * A new engine in memory of its own, which from now on is also the one
+ * loadEngine gives. WebAssembly memory never shrinks: once a large photo is
+ * done with, its scenes disposed and the old engine let go, this gives
+ * that memory back.
+ * @returns {Promise<Engine>}
+ */
+export function freshEngine(options = {}) {
+  const fresh = createEngine(options);
+  fresh.catch(() => {});
+  enginePromise = fresh;
+  return fresh;
+}
+
 // The module's script is asked for as soon as this file runs, so that it
 // arrives while the page is still setting itself up.
 const defaultModuleUrl = new URL('../engine/quellmoor-studio.js', import.meta.url).href;
@@ -164,6 +190,9 @@ class Engine {
     this.version = module.version();
   }
 
+  // The bytes of memory the engine holds (its WebAssembly memory, which grows and never shrinks).
+  get memoryBytes() { return this.module.HEAPU8.length; }
+
   openFile(bytes, name = 'scene') {
     const native = new this.module.StudioScene();
     const message = native.open(bytesOf(bytes, 'the file'), String(name));
@@ -171,7 +200,7 @@ class Engine {
       native.delete();
       throw new Error(message);
     }
-    return new Scene(this.module, native);
+    return new Scene(this, native);
   }
 
   newScene(jpegBytes, { quality = 92 } = {}) {
@@ -181,7 +210,17 @@ class Engine {
       native.delete();
       throw new Error(message);
     }
-    return new Scene(this.module, native);
+    return new Scene(this, native);
+  }
+
+  newSceneScaledDown(jpegBytes, { quality = 92 } = {}) {
+    const native = new this.module.StudioScene();
+    const message = native.fromLargeJpeg(bytesOf(jpegBytes, 'the photo'), integer(quality, 'quality'));
+    if (message) {
+      native.delete();
+      throw new Error(message);
+    }
+    return new Scene(this, native);
   }
 
   checkWav(bytes) {
@@ -192,8 +231,9 @@ class Engine {
 }
 
 class Scene {
-  constructor(module, native) {
-    this.module = module;
+  constructor(engine, native) {
+    this.engine = engine;
+    this.module = engine.module;
     this.native = native;
     forgotten.register(this, native, this);
   }
@@ -207,9 +247,14 @@ class Scene {
   get height() { return this.live.height(); }
 
   picture() {
-    const view = this.live.pictureRgba();
-    check(this.live.lastError());
-    return { width: this.width, height: this.height, data: new Uint8ClampedArray(view) };
+    const words = this.live.pictureWords();
+    const data = new Uint8ClampedArray(words.length * 4);
+    const rgba = new Uint32Array(data.buffer);
+    for (let i = 0; i < words.length; ++i) {
+      const p = words[i];
+      rgba[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
+    }
+    return { width: this.width, height: this.height, data };
   }
 
   pictureJpeg() { return new Uint8Array(this.live.pictureJpeg()); }
@@ -369,6 +414,19 @@ class Renderer {
     const view = this.native.next();
     check(this.native.lastError());
     return { width: this.native.width(), height: this.native.height(), pixels: new Uint8ClampedArray(view) };
+  }
+
+  nextOnScreen() { return this.onScreen(this.native.nextOnScreen()); }
+  stillOnScreen() { return this.onScreen(this.native.stillOnScreen()); }
+  frameOnScreen() { return this.onScreen(this.native.frameOnScreen()); }
+
+  onScreen(rows) {
+    check(this.native.lastError());
+    const view = this.native.screenPixels();
+    return {
+      width: this.native.width(), height: this.native.height(), rows: Array.from(rows),
+      pixels: new Uint8ClampedArray(view.buffer, view.byteOffset, view.byteLength),
+    };
   }
 
   dispose() {

@@ -17,6 +17,7 @@ import { OpenPanel } from './panels/open-panel.js';
 import { ExportPanel } from './panels/export-panel.js';
 import { RecoveryPanel } from './panels/recovery-panel.js';
 import { VideoPanel } from './panels/video-panel.js';
+import { bindRotateButtons } from './rotate.js';
 
 async function start() {
   initMessages();
@@ -40,6 +41,7 @@ async function start() {
   panels.export = new ExportPanel(studio);
   panels.video = new VideoPanel(studio);
   bindHistory(session);
+  bindRotateButtons(session);
   session.addEventListener('change', () => {
     document.body.classList.toggle('no-scene', !session.scene);
     document.getElementById('scene-name').textContent =

@@ -1,7 +1,8 @@
 // Undo and redo of the region mask. Each step keeps only the rectangle a
 // stroke changed, its codes before and after run-length coded, so a hundred
 // steps cost little memory even on a large photo; past a byte budget the
-// oldest steps go.
+// oldest steps go. A change of the whole scene (a turn of the picture) is a
+// step too: the scene's snapshots before and after.
 
 export const HISTORY_DEPTH = 100;
 export const HISTORY_BUDGET_BYTES = 256 * 1024 * 1024;
@@ -17,7 +18,7 @@ export class MaskHistory {
   // The bytes the steps hold.
   get byteSize() {
     let total = 0;
-    for (const step of [...this.undoSteps, ...this.redoSteps]) total += step.before.byteLength + step.after.byteLength;
+    for (const step of [...this.undoSteps, ...this.redoSteps]) total += stepBytes(step);
     return total;
   }
 
@@ -34,24 +35,41 @@ export class MaskHistory {
   record(before, after, width) {
     const box = changedBox(before, after, width);
     if (!box) return false;
-    this.undoSteps.push({ box, before: pack(cut(before, width, box)), after: pack(cut(after, width, box)) });
-    this.redoSteps = [];
-    if (this.undoSteps.length > this.depth) this.undoSteps.shift();
-    while (this.undoSteps.length > 1 && this.byteSize > this.budget) this.undoSteps.shift();
+    this.push({ box, before: pack(cut(before, width, box)), after: pack(cut(after, width, box)) });
     return true;
   }
 
-  // Both write into mask in place and return the changed box, or null.
+  // Records a change of the whole scene: what Session.snapshot() gave
+  // before and after it.
+  recordScene(before, after) { this.push({ scene: { before, after } }); }
+
+  push(step) {
+    this.undoSteps.push(step);
+    this.redoSteps = [];
+    if (this.undoSteps.length > this.depth) this.undoSteps.shift();
+    while (this.undoSteps.length > 1 && this.byteSize > this.budget) this.undoSteps.shift();
+  }
+
+  // Both write a mask step into mask in place and return the changed box;
+  // a scene step returns { scene } with the snapshot to go back to; null
+  // when there is nothing to undo or redo.
   undo(mask, width) { return this.move(this.undoSteps, this.redoSteps, 'before', mask, width); }
   redo(mask, width) { return this.move(this.redoSteps, this.undoSteps, 'after', mask, width); }
 
   move(from, to, side, mask, width) {
     const step = from.pop();
     if (!step) return null;
-    paste(mask, width, step.box, unpack(step[side], step.box.w * step.box.h));
     to.push(step);
+    if (step.scene) return { scene: step.scene[side] };
+    paste(mask, width, step.box, unpack(step[side], step.box.w * step.box.h));
     return step.box;
   }
+}
+
+function stepBytes(step) {
+  if (!step.scene) return step.before.byteLength + step.after.byteLength;
+  const snapshotBytes = (work) => work.project.byteLength + work.sounds.reduce((n, wav) => n + (wav ? wav.byteLength : 0), 0);
+  return snapshotBytes(step.scene.before) + snapshotBytes(step.scene.after);
 }
 
 function changedBox(before, after, width) {

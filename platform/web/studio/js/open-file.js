@@ -4,7 +4,9 @@
 // .scr) read by the engine.
 
 import { fileKind, jpegSize } from './file-kind.js';
-import { DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, limitProblem, pictureLimits } from './photo.js';
+import {
+  DEFAULT_JPEG_QUALITY, decodeImage, encodeJpeg, fittedSize, jpegOrientation, limitProblem, pictureLimits, pngSize,
+} from './photo.js';
 
 // Files are read whole into memory; beyond these sizes they are refused
 // before a byte is read.
@@ -37,17 +39,30 @@ export async function openAnything(engine, bytes, name, { quality = DEFAULT_JPEG
     return { scene, pictureJpeg: scene.pictureJpeg(), fromPhoto: false };
   }
   const limits = pictureLimits(engine);
-  if (kind === 'jpeg') {
+  // A turned or mirrored photo (EXIF orientation) is decoded upright by the
+  // browser below and stored upright.
+  if (kind === 'jpeg' && jpegOrientation(bytes) === 1) {
     const size = jpegSize(bytes);
     const problem = size && limitProblem(size.width, size.height, limits);
     if (!problem) return photoScene(engine, bytes);
     if (!scaleDown) throw new PhotoTooLargeError(problem);
-    const fitted = fittedSize(size.width, size.height, limits);
-    const bitmap = await decodeImage(bytes, fitted);
+    // The engine's decoder scales it as it decodes: the browser could not
+    // hold a picture this large at all.
+    const scene = engine.newSceneScaledDown(bytes, { quality });
+    return { scene, pictureJpeg: scene.pictureJpeg(), fromPhoto: true };
+  }
+  // A PNG's size is in its header: one too large gets the offer before the
+  // browser tries to decode it whole.
+  const png = pngSize(bytes);
+  const pngProblem = png && limitProblem(png.width, png.height, limits);
+  if (pngProblem && !scaleDown) throw new PhotoTooLargeError(pngProblem);
+  if (pngProblem) {
+    const fitted = fittedSize(png.width, png.height, limits);
+    const scaled = await decodeImage(bytes, fitted);
     try {
-      return photoScene(engine, await encodeJpeg(bitmap, fitted.width, fitted.height, quality));
+      return photoScene(engine, await encodeJpeg(scaled, fitted.width, fitted.height, quality));
     } finally {
-      bitmap.close();
+      scaled.close();
     }
   }
   const bitmap = await decodeImage(bytes);

@@ -5,10 +5,15 @@
 // names what changed: 'scene', 'mask', 'wave', 'weather', 'sound', 'text'
 // (or 'exported', when only the unsaved state did).
 
+import { freshEngine } from './engine.js';
 import { MaskHistory } from './mask-history.js';
+import { turnedScene } from './rotate.js';
 
 export const REGION_COUNT = 4;
 export const SOUND_SLOTS = 8;
+// An engine holding more memory than this is replaced by a fresh one for
+// the next file opened, so the memory a large photo took is given back.
+export const FRESH_ENGINE_ABOVE_BYTES = 512 * 1024 * 1024;
 
 export class Session extends EventTarget {
   constructor(engine) {
@@ -20,22 +25,46 @@ export class Session extends EventTarget {
     this.name = '';
   }
 
+  // The engine to open the next file with.
+  async engineForOpening() {
+    return this.engine.memoryBytes > FRESH_ENGINE_ABOVE_BYTES ? freshEngine() : this.engine;
+  }
+
+  // The picture's RGBA bytes, copied from the engine when first asked for
+  // (by the fill and the turn), so that only a scene that needs it holds
+  // a second copy of a large photo.
+  get picture() {
+    if (!this.pictureCopy && this.scene) this.pictureCopy = this.scene.picture().data;
+    return this.pictureCopy;
+  }
+
   get width() { return this.scene ? this.scene.width : 0; }
   get height() { return this.scene ? this.scene.height : 0; }
 
   // Takes over a freshly opened scene; the previous one is released.
-  adopt(scene, pictureJpeg, name) {
+  // keepHistory: the scene replaces the current one as a step of its own
+  // (a turn, or its undo), so the undo history stays.
+  adopt(scene, pictureJpeg, name, { keepHistory = false } = {}) {
     const previous = this.scene;
     this.scene = scene;
+    this.engine = scene.engine ?? this.engine;
     this.pictureJpeg = pictureJpeg;
     this.name = name;
-    this.picture = scene.picture().data;
+    this.pictureCopy = null;
     this.mask = scene.mask();
     this.present = this.regionsInUse();
-    this.history.clear();
-    this.dirty = false;
+    if (!keepHistory) this.history.clear();
+    this.dirty = keepHistory;
     if (previous) previous.dispose();
     this.announce('scene');
+  }
+
+  // Turns the picture and its mask a quarter turn, as one undo step.
+  async rotate(clockwise, quality) {
+    const before = this.snapshot();
+    const turned = await turnedScene(this.engine, this.scene, this.picture, this.mask, clockwise, quality);
+    this.history.recordScene(before, this.snapshot(turned.scene));
+    this.adopt(turned.scene, turned.pictureJpeg, this.name, { keepHistory: true });
   }
 
   // The scene has been taken away (as a project or program): nothing to lose.
@@ -59,8 +88,16 @@ export class Session extends EventTarget {
     return true;
   }
 
-  undo() { return this.history.undo(this.mask, this.width) && this.commitMask(); }
-  redo() { return this.history.redo(this.mask, this.width) && this.commitMask(); }
+  undo() { return this.applyStep(this.history.undo(this.mask, this.width)); }
+  redo() { return this.applyStep(this.history.redo(this.mask, this.width)); }
+
+  applyStep(step) {
+    if (!step) return false;
+    if (!step.scene) return this.commitMask();
+    const scene = this.sceneOf(step.scene);
+    this.adopt(scene, scene.pictureJpeg(), this.name, { keepHistory: true });
+    return true;
+  }
 
   // Replaces the whole mask as one undoable step (the scripting object's setMask).
   replaceMask(codes) {
@@ -127,8 +164,7 @@ export class Session extends EventTarget {
   // file (picture bytes, mask, records and texts exactly as the engine
   // holds them, a still record of an unused region too) and the sounds'
   // WAV bytes, which a project file names but does not hold.
-  snapshot() {
-    const scene = this.scene;
+  snapshot(scene = this.scene) {
     const sounds = scene.sounds().map((slot, i) => (slot.hasWav ? scene.soundWav(i) : null));
     return { name: this.name, title: scene.title, project: scene.exportProject(), sounds, savedAt: Date.now() };
   }
@@ -136,6 +172,13 @@ export class Session extends EventTarget {
   // Rebuilds the scene from a snapshot; throws (changing nothing) if the
   // engine refuses any part of it.
   restore(work) {
+    const scene = this.sceneOf(work);
+    this.adopt(scene, scene.pictureJpeg(), work.name);
+    this.dirty = true;
+  }
+
+  // The engine's scene of a snapshot.
+  sceneOf(work) {
     const scene = this.engine.openFile(work.project, work.name);
     try {
       work.sounds.forEach((wav, i) => {
@@ -145,8 +188,7 @@ export class Session extends EventTarget {
       scene.dispose();
       throw error;
     }
-    this.adopt(scene, scene.pictureJpeg(), work.name);
-    this.dirty = true;
+    return scene;
   }
 }
 

@@ -27,7 +27,7 @@ export class Studio {
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     const chosen = options.quality ?? Number(document.getElementById('jpeg-quality').value || 92);
     const quality = Math.min(100, Math.max(1, Math.round(chosen) || 92));
-    const opened = await openAnything(this.session.engine, data, name, { ...options, quality });
+    const opened = await openAnything(await this.session.engineForOpening(), data, name, { ...options, quality });
     this.session.adopt(opened.scene, opened.pictureJpeg, name);
     return { width: this.session.width, height: this.session.height };
   }

@@ -11,6 +11,13 @@ import { PaintView } from './paint-view.js';
 
 const CLOSE_DISTANCE = 10; // screen pixels from the first corner that close a polygon
 
+// The overlay's RGBA words per region code (0, land, clear), and the most
+// pixels one strip of it takes.
+const MASK_WORDS = Uint32Array.from([[0, 0, 0, 0], ...REGION_COLORS.map(([r, g, b]) => [r, g, b, 255])],
+  ([r, g, b, a]) => (r | (g << 8) | (b << 16) | (a << 24)) >>> 0);
+const MASK_STRIP_PIXELS = 1 << 20;
+const MAX_OVERLAY_PIXELS = 16 * 1024 * 1024;
+
 // One key per tool, as the buttons' titles say; 1 to 4 pick the region.
 const TOOL_KEYS = { b: 'brush', e: 'eraser', f: 'fill', p: 'polygon', m: 'pan' };
 
@@ -30,7 +37,7 @@ export class PaintPanel {
     this.polygon = [];
     this.area = document.getElementById('canvas-area');
     this.stage = document.getElementById('stage');
-    this.photoCanvas = document.getElementById('photo-canvas');
+    this.photoImage = document.getElementById('photo-image');
     this.maskCanvas = document.getElementById('mask-canvas');
     this.polygonLayer = document.getElementById('polygon-layer');
     this.view = new PaintView(this.area, this.stage, () => this.drawPolygon());
@@ -94,47 +101,62 @@ export class PaintPanel {
     else if (what === 'mask') this.drawMask();
   }
 
+  // The photo is shown from its JPEG, which the browser decodes at the
+  // size it is seen; the overlay has at most MAX_OVERLAY_PIXELS, stretched
+  // over the photo, so a large photo costs the page little memory.
   showScene() {
     const { width, height } = this.session;
-    for (const canvas of [this.photoCanvas, this.maskCanvas]) {
-      canvas.width = width;
-      canvas.height = height;
+    this.maskScale = Math.min(1, Math.sqrt(MAX_OVERLAY_PIXELS / (width * height)));
+    this.maskCanvas.width = Math.max(1, Math.round(width * this.maskScale));
+    this.maskCanvas.height = Math.max(1, Math.round(height * this.maskScale));
+    for (const element of [this.photoImage, this.maskCanvas]) {
+      element.style.width = `${width}px`;
+      element.style.height = `${height}px`;
     }
     this.polygonLayer.setAttribute('width', width);
     this.polygonLayer.setAttribute('height', height);
     this.polygonLayer.setAttribute('viewBox', `0 0 ${width} ${height}`);
-    this.photoCanvas.getContext('2d').putImageData(new ImageData(this.session.picture, width, height), 0, 0);
-    this.maskImage = new ImageData(width, height);
+    if (this.photoUrl) URL.revokeObjectURL(this.photoUrl);
+    this.photoUrl = URL.createObjectURL(new Blob([this.session.pictureJpeg], { type: 'image/jpeg' }));
+    this.photoImage.src = this.photoUrl;
+    const shown = this.photoUrl;
+    this.photoImage.decode().then(() => {
+      if (shown === this.photoUrl) performance.mark('studio-photo-painted');
+    }, () => {});
     document.getElementById('drop-hint').hidden = true;
     this.stage.hidden = false;
     document.getElementById('canvas-hint').textContent = TOOL_HINTS[this.tool];
     this.cancelPolygon();
     this.drawMask();
     this.fitPicture();
-    performance.mark('studio-photo-painted');
   }
 
-  // Colours the overlay from the mask, within a box of picture pixels.
+  // Colours the overlay from the mask, within a box of picture pixels, in
+  // strips of a bounded size.
   drawMask(box = { x: 0, y: 0, w: this.session.width, h: this.session.height }) {
-    const { width, mask } = this.session;
-    const pixels = this.maskImage.data;
-    const x0 = Math.max(0, Math.floor(box.x)), y0 = Math.max(0, Math.floor(box.y));
-    const x1 = Math.min(width, Math.ceil(box.x + box.w)), y1 = Math.min(this.session.height, Math.ceil(box.y + box.h));
+    const { width, height, mask } = this.session;
+    const scale = this.maskScale;
+    const columns = this.maskCanvas.width, rows = this.maskCanvas.height;
+    const x0 = Math.max(0, Math.floor(box.x * scale)), y0 = Math.max(0, Math.floor(box.y * scale));
+    const x1 = Math.min(columns, Math.ceil((box.x + box.w) * scale)), y1 = Math.min(rows, Math.ceil((box.y + box.h) * scale));
     if (x1 <= x0 || y1 <= y0) return;
-    for (let y = y0; y < y1; y++) {
-      for (let x = x0; x < x1; x++) {
-        const i = y * width + x;
-        const code = mask[i];
-        const p = i * 4;
-        if (code === 0) {
-          pixels[p + 3] = 0;
-        } else {
-          const [r, g, b] = REGION_COLORS[code - 1];
-          pixels[p] = r; pixels[p + 1] = g; pixels[p + 2] = b; pixels[p + 3] = 255;
-        }
+    // The picture column of each overlay column (the nearest).
+    const w = x1 - x0;
+    const source = new Int32Array(w);
+    for (let x = 0; x < w; x++) source[x] = Math.min(width - 1, Math.floor((x0 + x + 0.5) / scale));
+    const context = this.maskCanvas.getContext('2d');
+    const stripRows = Math.max(1, Math.floor(MASK_STRIP_PIXELS / w));
+    for (let top = y0; top < y1; top += stripRows) {
+      const bottom = Math.min(y1, top + stripRows);
+      const image = new ImageData(w, bottom - top);
+      const words = new Uint32Array(image.data.buffer);
+      for (let y = top; y < bottom; y++) {
+        const from = Math.min(height - 1, Math.floor((y + 0.5) / scale)) * width;
+        const to = (y - top) * w;
+        for (let x = 0; x < w; x++) words[to + x] = MASK_WORDS[mask[from + source[x]]];
       }
+      context.putImageData(image, x0, top);
     }
-    this.maskCanvas.getContext('2d').putImageData(this.maskImage, 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
   fitPicture() { this.view.fit(this.session.width, this.session.height); }
