@@ -1,0 +1,49 @@
+// Work survives a restart of the studio: the page kept on one address
+// finds its work again when the server comes back on the same port (as
+// `qxscene studio` does on its own port every time).
+
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { launchBrowser, openPage, paths, startStudioServer } from './harness.mjs';
+
+let server, browser;
+
+before(async () => {
+  server = await startStudioServer({ file: join(paths.scenes, 'demo.qxp') });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the work kept before a restart is offered after it, on the same address', async () => {
+  const page = await openPage(browser, server.url);
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.waitForFunction(() => studio.width > 0);
+  const made = await page.evaluate(async () => {
+    studio.setWave(1, { Amplitude: 9, Jitter: 2 });
+    studio.setWeather({ Kind: 2, Count: 300, SpeedIndex: 12 });
+    studio.title = 'Lake after the restart';
+    await studio.keepNow();
+    return { wave: studio.waves()[0], weather: studio.weather(), title: studio.title };
+  });
+
+  const { port } = server;
+  await server.close();
+  server = await startStudioServer({ file: join(paths.scenes, 'demo.qxp'), port });
+  assert.equal(server.port, port);
+
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.studio);
+  const offer = await page.waitForSelector('#message-actions button');
+  assert.equal(await offer.evaluate((button) => button.textContent), 'Bring it back');
+  assert.match(await page.$eval('#message', (message) => message.textContent), /Lake after the restart/);
+  await offer.click();
+  await page.waitForFunction(() => studio.title === 'Lake after the restart');
+  const found = await page.evaluate(() => ({ wave: studio.waves()[0], weather: studio.weather(), title: studio.title }));
+  assert.deepEqual(found, made);
+  assert.deepEqual(page.problems, []);
+});
