@@ -97,6 +97,11 @@ std::vector<TFieldFault> SoundSlotFaults(const TSoundSlot& slot) {
   return faults;
 }
 
+std::string LastNameComponent(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
 std::string WaveRecordFault(const TWaveParam& wave) { return FirstText(WaveFieldFaults(wave)); }
 std::string WeatherRecordFault(const TWeatherParam& weather) { return FirstText(WeatherFieldFaults(weather)); }
 std::string SoundSlotFault(const TSoundSlot& slot) { return FirstText(SoundSlotFaults(slot)); }

@@ -48,6 +48,11 @@ std::vector<TFieldFault> WaveFieldFaults(const TWaveParam& wave);
 std::vector<TFieldFault> WeatherFieldFaults(const TWeatherParam& weather);
 std::vector<TFieldFault> SoundSlotFaults(const TSoundSlot& slot);
 
+// A sound's file name as a scene keeps it: the last component of what was
+// given ("../../etc/passwd" keeps "passwd"), so no name leads out of the
+// folder the sounds are looked for in.
+std::string LastNameComponent(std::string_view name);
+
 // Each returns an empty text for a record the engine takes, else the
 // first field at fault and why, in a user's words.
 std::string WaveRecordFault(const TWaveParam& wave);

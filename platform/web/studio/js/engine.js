@@ -78,6 +78,7 @@ const kPlayModes = ['Loop', 'RandomInterval', 'FixedInterval'];
 const kWaveFields = ['Amplitude', 'WaveCount', 'PhaseStep', 'Direction', 'Horizontal', 'Vertical',
   'Perspective', 'Period', 'Jitter'];
 const kWeatherFields = ['Kind', 'Count', 'SpeedIndex', 'Angle', 'DropLength'];
+const kSoundFields = ['FileName', 'PlayMode', 'IntervalMin', 'IntervalMax'];
 
 let enginePromise = null;
 
@@ -128,18 +129,43 @@ function bytesOf(data, what) {
   throw new Error(`${what} must be bytes (a Uint8Array or an ArrayBuffer)`);
 }
 
+function shown(value) {
+  return typeof value === 'number' || typeof value === 'bigint' ? String(value) : JSON.stringify(value) ?? String(value);
+}
+
 function integer(value, what) {
   if (typeof value === 'boolean') return value ? 1 : 0;
-  if (!Number.isInteger(value)) throw new Error(`${what}: ${JSON.stringify(value)} is not a whole number`);
-  if (value < -2147483648 || value > 2147483647) throw new Error(`${what}: ${value} is outside the 32-bit range`);
+  if (!Number.isInteger(value)) throw new Error(`${what}: ${shown(value)} is not a whole number`);
+  if (value > 2147483647) throw new Error(`${what}: ${value} is too large for ${what} (at most 2147483647)`);
+  if (value < -2147483648) throw new Error(`${what}: ${value} is too small for ${what} (at least -2147483648)`);
   return value;
 }
+
+// A record given field by field: every name must be one of the record's own.
+function knownFields(record, names, what) {
+  if (record === null || typeof record !== 'object') throw new Error(`${what}: ${shown(record)} is not an object of fields`);
+  for (const key of Object.keys(record)) {
+    if (!names.includes(key)) throw new Error(`${what}: unknown field "${key}" (known: ${names.join(', ')})`);
+  }
+  return record;
+}
+
+// A screen side given to a renderer: left out (the picture's own), or a whole number of at least 1.
+function side(value, what) {
+  if (value === undefined || value === null) return 0;
+  const number = integer(value, what);
+  if (number < 1) throw new Error(`${what}: ${number} is not a size (at least 1 pixel)`);
+  return number;
+}
+
+const kRecordNames = { wave: (i) => `The wave of region ${i + 1}`, weather: () => 'The weather', sound: (i) => `Sound slot ${i + 1}` };
 
 class Engine {
   constructor(module) {
     this.module = module;
     const limits = module.limits();
-    this.limits = { maxSide: limits.maxSide, maxPixels: limits.maxPixels };
+    this.limits = { maxSide: limits.maxSide, maxPixels: limits.maxPixels, minSpeed: limits.minSpeed, maxSpeed: limits.maxSpeed };
+    this.rules = module.recordRules();
     this.version = module.version();
   }
 
@@ -210,6 +236,7 @@ class Scene {
   typicalWave() { return this.module.typicalWave(); }
 
   setWave(index, record) {
+    knownFields(record, kWaveFields, 'setWave');
     const merged = { ...this.live.wave(integer(index, 'the region')), ...record };
     const values = kWaveFields.map((field) => integer(merged[field], field));
     check(this.live.setWave(index, ...values));
@@ -218,6 +245,7 @@ class Scene {
   weather() { return this.live.weather(); }
 
   setWeather(record) {
+    knownFields(record, kWeatherFields, 'setWeather');
     const merged = { ...this.live.weather(), ...record };
     const values = kWeatherFields.map((field) => integer(merged[field], field));
     check(this.live.setWeather(...values));
@@ -239,6 +267,7 @@ class Scene {
   }
 
   setSound(slot, record, wavBytes = null) {
+    knownFields(record, kSoundFields, 'setSound');
     const current = this.live.sound(integer(slot, 'the sound slot'));
     const merged = { ...current, PlayMode: kPlayModes[current.PlayMode] ?? current.PlayMode, ...record };
     const mode = typeof merged.PlayMode === 'string' ? kPlayModes.indexOf(merged.PlayMode) : merged.PlayMode;
@@ -263,7 +292,7 @@ class Scene {
 
   renderer({ width, height, stretch = false, proportional = false, seed = 0, speed = 100 } = {}) {
     const native = new this.module.StudioRenderer();
-    const message = native.start(this.live, integer(width ?? 0, 'width'), integer(height ?? 0, 'height'),
+    const message = native.start(this.live, side(width, 'width'), side(height, 'height'),
       Boolean(stretch), Boolean(proportional), integer(seed, 'seed') >>> 0, integer(speed, 'speed'));
     if (message) {
       native.delete();
@@ -285,6 +314,16 @@ class Scene {
     }
   }
 
+  faults() {
+    return Array.from(this.live.faults(), (fault) => ({
+      record: fault.record, index: fault.index, field: fault.field,
+      message: `${kRecordNames[fault.record](fault.index)}: ${fault.message}`,
+    }));
+  }
+  requireMended() {
+    const faults = this.faults();
+    if (faults.length) throw new Error(`Mend these values first: ${faults.map((fault) => fault.message).join('; ')}`);
+  }
   exportProject() {
     const view = this.live.exportProject();
     check(this.live.lastError());

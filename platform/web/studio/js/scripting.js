@@ -6,6 +6,11 @@ import { stampDisc } from './paint/brush.js';
 import { currentMessage } from './messages.js';
 import { loadWork } from './storage.js';
 
+// The most frames renderFrame runs through at once: a frame count the page
+// renders in a few seconds (qxscene render goes further).
+const MAX_SCRIPTED_FRAMES = 1000;
+const FRAME_OPTIONS = ['frames', 'width', 'height', 'stretch', 'proportional', 'seed', 'speed'];
+
 export function createScriptingObject(studio, panels) {
   const session = studio.session;
   const scene = () => studio.scene;
@@ -56,6 +61,8 @@ export function createScriptingObject(studio, panels) {
     weather: () => scene().weather(),
     setWeather: (fields) => session.setWeather(fields),
     sounds: () => scene().sounds(),
+    // The values an export needs mended, each { record, index, field, message }.
+    faults: () => scene().faults(),
     setSound(slot, record, wavBytes = null) {
       if (wavBytes) session.engine.checkWav(wavBytes);
       session.setSound(slot, record, wavBytes);
@@ -65,7 +72,14 @@ export function createScriptingObject(studio, panels) {
     get description() { return scene().description; },
     set description(text) { session.setText('description', text); },
 
-    async renderFrame({ frames = 1, width, height, stretch = false, proportional = false, seed = 0, speed } = {}) {
+    async renderFrame(given = {}) {
+      for (const key of Object.keys(given)) {
+        if (!FRAME_OPTIONS.includes(key)) throw new Error(`renderFrame: unknown option "${key}" (known: ${FRAME_OPTIONS.join(', ')})`);
+      }
+      const { frames = 1, width, height, stretch = false, proportional = false, seed = 0, speed } = given;
+      if (Number.isInteger(frames) && frames > MAX_SCRIPTED_FRAMES) {
+        throw new Error(`frames: ${frames} is more than the page renders at once (at most ${MAX_SCRIPTED_FRAMES}; qxscene render goes further)`);
+      }
       const options = { frames, width, height, stretch, proportional, seed };
       if (speed !== undefined) options.speed = speed;
       const frame = scene().renderFrame(options);
