@@ -33,6 +33,9 @@ test('the work kept before a restart is offered after it, on the same address', 
 
   const { port } = server;
   await server.close();
+  // While it is down the page says so in its own words.
+  const message = await page.evaluate(() => studio.export('linux').then(() => null, (error) => error.message));
+  assert.equal(message, "The studio's server is not running: start it again with scripts/studio (or qxscene studio), then try once more.");
   server = await startStudioServer({ file: join(paths.scenes, 'demo.qxp'), port });
   assert.equal(server.port, port);
 
@@ -45,5 +48,6 @@ test('the work kept before a restart is offered after it, on the same address', 
   await page.waitForFunction(() => studio.title === 'Lake after the restart');
   const found = await page.evaluate(() => ({ wave: studio.waves()[0], weather: studio.weather(), title: studio.title }));
   assert.deepEqual(found, made);
-  assert.deepEqual(page.problems, []);
+  // The browser itself notes the fetch the stopped server refused; nothing else went wrong.
+  assert.deepEqual(page.problems.filter((problem) => !problem.includes('ERR_CONNECTION_REFUSED')), []);
 });

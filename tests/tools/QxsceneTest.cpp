@@ -281,7 +281,7 @@ TEST_F(Qxscene, InfoEscapesControlCharactersInTextOutput) {
       << text.Out;
   EXPECT_TRUE(Contains(text.Out, "Title:        \\x1b]0;owned\\x07\\x1b[2JLake\n")) << text.Out;
   EXPECT_TRUE(Contains(text.Out, "Description:  First\\x1b[31m line\n              Second\\x0dline\n")) << text.Out;
-  EXPECT_TRUE(Contains(text.Out, "slot 0: a\\x1b[1mb.wav")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "slot 1: a\\x1b[1mb.wav")) << text.Out;
   const json info = InfoJson("scene.qxp");
   EXPECT_EQ(info["Title"], title);
   EXPECT_EQ(info["Description"], description);
@@ -480,7 +480,7 @@ TEST_F(QxscenePack, InfoOnAPackedProgramShowsTheSceneAndThePackage) {
   const TToolRun text = Run({"info", "packed.exe"});
   EXPECT_EQ(text.ExitCode, 0) << text.Err;
   EXPECT_TRUE(Contains(text.Out, "Package:      marker at byte 3000, 4 entries")) << text.Out;
-  EXPECT_TRUE(Contains(text.Out, "slot 1: owl.wav, RandomInterval, IntervalMin 4, IntervalMax 9")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "slot 2: owl.wav, RandomInterval, IntervalMin 4, IntervalMax 9")) << text.Out;
 }
 
 TEST_F(QxscenePack, SoundCountThatDiffersFromTheSlotsIsAWarning) {

@@ -18,6 +18,10 @@ export function createScriptingObject(studio, panels) {
     if (!Number.isInteger(r) || r < 0 || r > 4) throw new Error(`region: ${r} is not 0 (land) to 4`);
     return r;
   };
+  const finite = (value, what) => {
+    if (!Number.isFinite(value)) throw new Error(`${what}: ${value} is not a number`);
+    return value;
+  };
   return {
     get engine() { return session.engine; },
     get width() { return session.width; },
@@ -38,13 +42,21 @@ export function createScriptingObject(studio, panels) {
     },
     paintCircle(r, x, y, radius) {
       scene();
+      finite(x, 'x');
+      finite(y, 'y');
+      if (finite(radius, 'radius') <= 0) throw new Error(`radius: ${radius} is not a size (more than 0)`);
       const before = session.beginStroke();
       stampDisc(session.mask, session.width, session.height, x, y, radius, region(r));
       session.endStroke(before);
     },
-    fill(r, x, y, tolerance = 24) {
+    fill(r, x, y, tolerance = panels.paint.tolerance) {
       scene();
       if (region(r) === 0) throw new Error('fill paints a region 1 to 4');
+      if (!Number.isInteger(tolerance) || tolerance < 0 || tolerance > 255) {
+        throw new Error(`tolerance: ${tolerance} is out of range (0 to 255)`);
+      }
+      finite(x, 'x');
+      finite(y, 'y');
       panels.paint.fillAt(x, y, r - 1, tolerance);
     },
     undo: () => session.undo(),

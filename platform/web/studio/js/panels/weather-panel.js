@@ -3,7 +3,13 @@
 import { choiceField, numberField, showFault } from './fields.js';
 
 const SPEED_TABLE = [10, 20, 30, 45, 50, 60, 70, 75, 80, 90, 100, 120, 140, 160, 180, 200, 220, 240, 360, 480, 500];
-const STARTING_WEATHER = { Count: 300, SpeedIndex: 10, Angle: 80, DropLength: 10 };
+// What weather starts from when it is first switched on: values that show
+// on a 1920 x 1080 screen (rain's streaks of the normal length, 300 of
+// them, are lost there).
+const STARTING_WEATHER = {
+  1: { Count: 300, SpeedIndex: 10, Angle: 80, DropLength: 10 },
+  2: { Count: 800, SpeedIndex: 12, Angle: 80, DropLength: 30 },
+};
 
 const WEATHER_CONTROLS = [
   ['Kind', () => choiceField({ label: 'Weather', hint: 'Snow or rain falls over the whole picture, land and water alike.',
@@ -41,7 +47,7 @@ export class WeatherPanel {
   apply(field, value) {
     const change = { [field]: value };
     // Switching weather on for the first time starts from values that show it.
-    if (field === 'Kind' && value > 0 && this.session.scene.weather().Count === 0) Object.assign(change, STARTING_WEATHER);
+    if (field === 'Kind' && value > 0 && this.session.scene.weather().Count === 0) Object.assign(change, STARTING_WEATHER[value] ?? {});
     this.session.setWeather(change);
   }
 
