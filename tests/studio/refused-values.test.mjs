@@ -177,3 +177,26 @@ test('a scene opened with values outside the rules opens, shows them and exports
   await qxscene('build', join(dir, 'scene.json'), '-o', join(dir, 'built.qxp'));
   assert.ok(readFileSync(join(dir, 'built.qxp')).equals(exported), 'qxscene build of the JSON gives the exported bytes');
 });
+
+test('a damaged scene is refused in the studio\'s words, never with the engine\'s own file names', async () => {
+  await openInStudio(page, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
+  const project = await exportFromStudio(page, 'project');
+  const mask = Buffer.alloc(8);
+  mask.writeInt32LE(1024, 0);
+  mask.writeInt32LE(768, 4);
+  const at = project.indexOf(mask);
+  assert.ok(at >= 0, 'the mask data starts with the picture size');
+  const damaged = Buffer.from(project);
+  damaged.writeInt32LE(2 ** 30, at + 8);  // a run far beyond the last row
+  const message = await page.evaluate(async (bytes) => {
+    try {
+      await studio.open(new Uint8Array(bytes), 'lake.qxp');
+      return null;
+    } catch (error) {
+      return error.message;
+    }
+  }, [...damaged]);
+  assert.match(message ?? '(opened)', /^lake\.qxp: Scan line index out of range$/);
+  assert.doesNotMatch(message, /studio-work|opened\.bin|File: /);
+  assert.equal(await page.evaluate(() => studio.width), 1024, 'the scene open before stays');
+});
