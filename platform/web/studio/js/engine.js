@@ -17,7 +17,10 @@
  *   const engine = await loadEngine();          // fetches ../engine/quellmoor-studio.{js,wasm}
  *
  *   engine.version                 -> "0.1"
- *   engine.limits                  -> { maxSide, maxPixels }  the scene bitmap's limits (a photo beyond them is refused)
+ *   engine.limits                  -> { maxSide, maxPixels, minSpeed, maxSpeed }  the scene bitmap's limits (a photo
+ *                                     beyond them is refused) and the speeds a renderer takes (the saver's)
+ *   engine.rules                   -> { wave, weather, sound }: each a list of { name, min, max }, the range of
+ *                                     every record field; the setters, qxscene build and faults() use them
  *   engine.openFile(bytes, name)   -> Scene   a project file (.qxp), a Linux program or a Windows .scr
  *                                             carrying a scene package (found and extracted in memory)
  *   engine.newScene(jpegBytes, { quality = 92 })
@@ -38,8 +41,11 @@
  *     scene.waves()                -> four wave records, region 1 first:
  *                                     { Amplitude, WaveCount, PhaseStep, Direction, Horizontal, Vertical,
  *                                       Perspective, Period, Jitter }  (flags are 0 or 1; all integers)
- *     scene.setWave(i, record)     i 0..3; fields left out keep their value; a value the engine cannot
- *                                  render throws with its reason (e.g. Period 0)
+ *     scene.setWave(i, record)     i 0..3; fields left out keep their value; a field name the record lacks,
+ *                                  a value that is not a whole number or one outside engine.rules throws
+ *                                  with the field and its range (e.g. "Horizontal: 2 is out of range (0 to 1)");
+ *                                  a wrong value the record already held (from an opened file) is kept
+ *                                  until mended, so a record is mended one field at a time
  *     scene.typicalWave()          -> the record a freshly painted region should get (it visibly moves)
  *     scene.weather()              -> { Kind (0 none, 1 snow, 2 rain), Count, SpeedIndex, Angle, DropLength }
  *     scene.setWeather(record)     the same check as setWave
@@ -48,14 +54,16 @@
  *                                     the saver never plays: a sound kept but off, e.g. 3),
  *                                     IntervalMin, IntervalMax, hasWav }; an unused slot has FileName ""
  *     scene.setSound(slot, record, wavBytes | null)
- *                                  slot 0..7; wavBytes is checked with the engine's own WAV reader;
+ *                                  slot 0..7; the same checks as setWave; FileName keeps only its last
+ *                                  component; wavBytes is checked with the engine's own WAV reader;
  *                                  null keeps the slot's WAV; a record with FileName "" clears the slot
  *     scene.soundWav(slot)         -> Uint8Array or null
  *     scene.title, scene.description   get / set (UTF-8; a title of up to 255 bytes, a description of up
  *                                  to 4096; a longer text throws)
  *     scene.renderer({ width, height, stretch = false, proportional = false, seed = 0, speed = 100 })
  *                                  -> Renderer: the scene as the saver shows it on a width x height
- *                                     screen; width/height left out: the picture's own size.
+ *                                     screen; width/height left out: the picture's own size (given, each
+ *                                     at least 1); speed in engine.limits' range (10 to 500).
  *                                     The renderer takes a copy of the scene: later edits need a new one.
  *        renderer.next()           -> { width, height, pixels: Uint8ClampedArray RGBA }  the next frame
  *                                     (the first call gives frame 1)
@@ -63,6 +71,10 @@
  *        renderer.dispose()
  *     scene.renderFrame({ frames, width, height, stretch, proportional, seed, speed })
  *                                  -> frame `frames` of a fresh renderer (what `qxscene render` writes)
+ *     scene.faults()               -> [{ record: "wave" | "weather" | "sound", index, field, message }]: the
+ *                                     values outside engine.rules (an opened file may hold any); the page's
+ *                                     exports refuse until they are mended
+ *     scene.requireMended()        throws "Mend these values first: ..." while faults() lists any
  *     scene.exportProject()        -> Uint8Array, the project file
  *     scene.exportProgram(engineBytes) -> Uint8Array: the engine program with the scene package
  *                                     appended (entry 0 the project, entry 1 empty, then the sounds of
