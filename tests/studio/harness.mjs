@@ -89,8 +89,8 @@ export async function launchBrowser({ width = 1280, height = 900 } = {}) {
  */
 export function startStudioServer({ file = null, site = paths.site, extraArgs = [], port = 0 } = {}) {
   const args = ['studio', '--port', String(port), '--site', site];
-  if (paths.scrEngine) args.push('--scr', paths.scrEngine);
-  if (paths.linuxEngine) args.push('--linux', paths.linuxEngine);
+  if (paths.scrEngine && !extraArgs.includes('--scr')) args.push('--scr', paths.scrEngine);
+  if (paths.linuxEngine && !extraArgs.includes('--linux')) args.push('--linux', paths.linuxEngine);
   args.push(...extraArgs);
   if (file) args.push(file);
   const child = spawn(paths.qxscene, args, { stdio: ['ignore', 'pipe', 'pipe'] });

@@ -4,8 +4,9 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage, paths, startStudioServer } from './harness.mjs';
+import { bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStudioServer } from './harness.mjs';
 
 let server, browser;
 
@@ -50,4 +51,23 @@ test('the work kept before a restart is offered after it, on the same address', 
   assert.deepEqual(found, made);
   // The browser itself notes the fetch the stopped server refused; nothing else went wrong.
   assert.deepEqual(page.problems.filter((problem) => !problem.includes('ERR_CONNECTION_REFUSED')), []);
+});
+
+test('an engine built after the page loaded is found when the export is asked for, without a restart', async () => {
+  const scratch = scratchDir();
+  const engine = join(scratch.dir, 'quellmoor-engine.scr');
+  const studio = await startStudioServer({ file: join(paths.fixtures, 'lake.jpg'), extraArgs: ['--scr', engine] });
+  try {
+    const page = await openPage(browser, studio.url);
+    await page.waitForFunction(() => window.studio.width > 0);
+    const before = await page.evaluate(() => window.studio.export('scr').then(() => null, (error) => error.message));
+    assert.match(before ?? '(exported)', /The Windows engine is not built yet/);
+    writeFileSync(engine, Buffer.from('MZ a bare engine, built while the page was open'));
+    const program = await bytesFromPage(page, () => window.studio.export('scr'));
+    assert.equal(program.subarray(0, 2).toString(), 'MZ');
+    await page.close();
+  } finally {
+    await studio.close();
+    scratch.remove();
+  }
 });

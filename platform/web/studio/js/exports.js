@@ -37,7 +37,7 @@ export function engineProblem(engines, kind) {
   if (!engines.served) return STATIC_SERVER_NOTE;
   if (!engines[kind]) {
     const hint = engines.hints?.[kind];
-    return hint ? `${ENGINE_NAMES[kind]} is not built yet: ${hint}, then restart the studio.` : ENGINE_BUILD_HINTS[kind];
+    return hint ? `${ENGINE_NAMES[kind]} is not built yet: ${hint}; the page finds it once it is built.` : ENGINE_BUILD_HINTS[kind];
   }
   return null;
 }
