@@ -7,7 +7,7 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   bytesToPage, exportFromStudio, launchBrowser, openInStudio, openPage, paths, qxscene, scratchDir, startStudioServer,
@@ -199,4 +199,20 @@ test('a damaged scene is refused in the studio\'s words, never with the engine\'
   assert.match(message ?? '(opened)', /^lake\.qxp: Scan line index out of range$/);
   assert.doesNotMatch(message, /studio-work|opened\.bin|File: /);
   assert.equal(await page.evaluate(() => studio.width), 1024, 'the scene open before stays');
+});
+
+test('a start file beyond the Open button\'s limit is refused with that limit, before it is fetched', async () => {
+  const huge = join(scratch.dir, 'huge.qxp');
+  writeFileSync(huge, '');
+  truncateSync(huge, 600 * 1024 * 1024);  // a sparse file: no disk space
+  const studio = await startStudioServer({ file: huge });
+  try {
+    const other = await openPage(browser, studio.url);
+    await other.waitForFunction(() => window.studio.message !== '');
+    assert.equal(await other.evaluate(() => window.studio.message),
+      'The file the studio was started on cannot be read: huge.qxp is 600 MB; the studio opens files up to 512 MB');
+    await other.close();
+  } finally {
+    await studio.close();
+  }
 });
