@@ -17,12 +17,17 @@ struct TWaveRow {
   std::string Fault;  // a part of the expected text; empty: none
 };
 
-TEST(RecordChecks, AWaveIsRefusedOnlyForAPeriodOfZero) {
+TEST(RecordChecks, AWaveIsRefusedForAPeriodOfZeroAndForFlagsOtherThanZeroOrOne) {
   const std::vector<TWaveRow> rows = {
       {"typical", {5, 9, 15, 1, 0, 1, 1, 0, 360, 0, 0}, ""},
       {"still and flat", {0, 0, 0, 0, 0, 0, 0, 0, 360, 0, 0}, ""},
-      {"negative values", {-5, -9, -15, -1, 1, 1, 1, 0, -360, -4, 0}, ""},
+      {"negative values", {-5, -9, -15, 0, 1, 1, 1, 0, -360, -4, 0}, ""},
       {"period zero", {5, 9, 15, 1, 0, 1, 1, 0, 0, 0, 0}, "Period: 0"},
+      {"direction 2", {5, 9, 15, 2, 0, 1, 1, 0, 360, 0, 0}, "Direction: 2 is out of range (0 to 1)"},
+      {"direction -1", {5, 9, 15, -1, 0, 1, 1, 0, 360, 0, 0}, "Direction: -1 is out of range (0 to 1)"},
+      {"horizontal 2", {5, 9, 15, 1, 2, 1, 1, 0, 360, 0, 0}, "Horizontal: 2 is out of range (0 to 1)"},
+      {"vertical 255", {5, 9, 15, 1, 0, 255, 1, 0, 360, 0, 0}, "Vertical: 255 is out of range (0 to 1)"},
+      {"perspective 7", {5, 9, 15, 1, 0, 1, 7, 0, 360, 0, 0}, "Perspective: 7 is out of range (0 to 1)"},
   };
   for (const TWaveRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -44,7 +49,12 @@ struct TWeatherRow {
 TEST(RecordChecks, WeatherNamesTheFieldOutsideItsRange) {
   const std::vector<TWeatherRow> rows = {
       {"none", {0, 0, 0, 0, 0, 0}, ""},
-      {"snow at the edges", {1, kMaxWeatherCount, 20, -720, 0, 0}, ""},
+      {"snow at the edges", {1, kMaxWeatherCount, 20, 0, 0, 0}, ""},
+      {"rain at the other edges", {2, 0, 0, 180, 100, 0}, ""},
+      {"angle below", {2, 300, 10, -1, 10, 0}, "Angle: -1 is out of range (0 to 180)"},
+      {"angle past 32 bits' worth", {2, 300, 10, INT32_MAX, 10, 0}, "Angle: 2147483647 is out of range (0 to 180)"},
+      {"negative streaks", {2, 300, 10, 90, -5, 0}, "DropLength: -5 is out of range (0 to 100)"},
+      {"streaks too long", {2, 300, 10, 90, 101, 0}, "DropLength: 101 is out of range (0 to 100)"},
       {"rain", {2, 300, 10, 80, 10, 0}, ""},
       {"unknown kind", {3, 300, 10, 90, 10, 0}, "Kind: 3 is out of range (0 to 2)"},
       {"negative kind", {-1, 300, 10, 90, 10, 0}, "Kind: -1"},
@@ -93,6 +103,18 @@ TEST(RecordChecks, ASoundSlotNeedsIntervalsOfNoLessThanZero) {
       EXPECT_NE(fault.find(row.Fault), std::string::npos) << fault;
     }
   }
+}
+
+TEST(RecordChecks, EveryFaultOfARecordIsListedWithItsField) {
+  const TWaveParam wave = {5, 9, 15, 3, 2, 1, 1, 0, 0, 0, 0};
+  const std::vector<TFieldFault> faults = WaveFieldFaults(wave);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[0].Field, "Direction");
+  EXPECT_EQ(faults[1].Field, "Horizontal");
+  EXPECT_EQ(faults[2].Field, "Period");
+  EXPECT_EQ(WaveRecordFault(wave), faults[0].Text);
+  EXPECT_EQ(FindFieldRule(WeatherFieldRules(), "Count")->Max, kMaxWeatherCount);
+  EXPECT_EQ(FindFieldRule(WeatherFieldRules(), "count"), nullptr);
 }
 
 }  // namespace

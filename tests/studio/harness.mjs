@@ -82,13 +82,15 @@ export async function launchBrowser({ width = 1280, height = 900 } = {}) {
 }
 
 /**
- * Starts `qxscene studio --port 0` on the site; resolves once it prints its
- * address. extraArgs are passed on (e.g. ['--scr', path]).
+ * Starts `qxscene studio --port PORT` on the site (by default port 0, any
+ * free one, so that tests running at once never meet on the studio's own
+ * default port); resolves once it prints its address. extraArgs are passed
+ * on (e.g. ['--scr', path]).
  */
-export function startStudioServer({ file = null, site = paths.site, extraArgs = [] } = {}) {
-  const args = ['studio', '--port', '0', '--site', site];
-  if (paths.scrEngine) args.push('--scr', paths.scrEngine);
-  if (paths.linuxEngine) args.push('--linux', paths.linuxEngine);
+export function startStudioServer({ file = null, site = paths.site, extraArgs = [], port = 0 } = {}) {
+  const args = ['studio', '--port', String(port), '--site', site];
+  if (paths.scrEngine && !extraArgs.includes('--scr')) args.push('--scr', paths.scrEngine);
+  if (paths.linuxEngine && !extraArgs.includes('--linux')) args.push('--linux', paths.linuxEngine);
   args.push(...extraArgs);
   if (file) args.push(file);
   const child = spawn(paths.qxscene, args, { stdio: ['ignore', 'pipe', 'pipe'] });

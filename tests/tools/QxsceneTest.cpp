@@ -281,7 +281,7 @@ TEST_F(Qxscene, InfoEscapesControlCharactersInTextOutput) {
       << text.Out;
   EXPECT_TRUE(Contains(text.Out, "Title:        \\x1b]0;owned\\x07\\x1b[2JLake\n")) << text.Out;
   EXPECT_TRUE(Contains(text.Out, "Description:  First\\x1b[31m line\n              Second\\x0dline\n")) << text.Out;
-  EXPECT_TRUE(Contains(text.Out, "slot 0: a\\x1b[1mb.wav")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "slot 1: a\\x1b[1mb.wav")) << text.Out;
   const json info = InfoJson("scene.qxp");
   EXPECT_EQ(info["Title"], title);
   EXPECT_EQ(info["Description"], description);
@@ -390,7 +390,24 @@ INSTANTIATE_TEST_SUITE_P(
         TBuildError{"SoundNameTooLong", With({{"Sounds", {Sound(std::string(256, 'x'), "Loop", 0, 0)}}}),
                     "a name of 256 characters"},
         TBuildError{"AmplitudeBeyondInt32", With({{"Waves", {{{"Amplitude", 4294967296}}}}}),
-                    "Waves[0].Amplitude: 4294967296 is out of range"},
+                    "Waves[0].Amplitude: 4294967296 is too large for Amplitude (at most 2147483647)"},
+        TBuildError{"AmplitudeBelowInt32", With({{"Waves", {{{"Amplitude", -4294967296}}}}}),
+                    "Waves[0].Amplitude: -4294967296 is too small for Amplitude (at least -2147483648)"},
+        TBuildError{"WeatherKindSeven", With({{"Weather", {{"Kind", 7}}}}), "Weather.Kind: 7 is out of range (0 to 2)"},
+        TBuildError{"CountBeyondInt32", With({{"Weather", {{"Kind", 1}, {"Count", 2147483648}}}}),
+                    "Weather.Count: 2147483648 is too large for Count (at most 1000)"},
+        TBuildError{"CountOfTwoToThe64",
+                    R"({"Picture": "picture.png", "Mask": "mask.png", "Weather": {"Kind": 1, "Count": 18446744073709551616}})",
+                    "Weather.Count: too large for Count (at most 1000)"},
+        TBuildError{"CountBeyondADouble",
+                    R"({"Picture": "picture.png", "Mask": "mask.png", "Weather": {"Kind": 1, "Count": 1e400}})",
+                    "the number 1e400 given for \"Count\" in \"Weather\" is too large for any field"},
+        TBuildError{"AngleOfInt32Max", With({{"Weather", {{"Kind", 2}, {"Angle", 2147483647}}}}),
+                    "Weather.Angle: 2147483647 is out of range (0 to 180)"},
+        TBuildError{"NegativeStreaks", With({{"Weather", {{"Kind", 2}, {"DropLength", -5}}}}),
+                    "Weather.DropLength: -5 is out of range (0 to 100)"},
+        TBuildError{"NegativeInterval", With({{"Sounds", {Sound("a.wav", "FixedInterval", -1, 0)}}}),
+                    "Sounds[0].IntervalMin: -1 is out of range (0 to 2147483647)"},
         TBuildError{"QualityZero", With({{"JpegQuality", 0}}), "JpegQuality: 0 is out of range (1 to 100)"},
         TBuildError{"MissingMask", R"({"Picture": "picture.png"})", "\"Mask\" is missing"},
         TBuildError{"EmptyDescription", "", "scene.json: not valid JSON"},
@@ -463,7 +480,7 @@ TEST_F(QxscenePack, InfoOnAPackedProgramShowsTheSceneAndThePackage) {
   const TToolRun text = Run({"info", "packed.exe"});
   EXPECT_EQ(text.ExitCode, 0) << text.Err;
   EXPECT_TRUE(Contains(text.Out, "Package:      marker at byte 3000, 4 entries")) << text.Out;
-  EXPECT_TRUE(Contains(text.Out, "slot 1: owl.wav, RandomInterval, IntervalMin 4, IntervalMax 9")) << text.Out;
+  EXPECT_TRUE(Contains(text.Out, "slot 2: owl.wav, RandomInterval, IntervalMin 4, IntervalMax 9")) << text.Out;
 }
 
 // A scene file is the package alone: every command that opens a program's

@@ -59,7 +59,7 @@ TEST_F(StudioRoutes, ServesTheSiteTheEnginesItFoundAndTheStartFile) {
       {"/js/engine.js", "site/js/engine.js", "text/javascript; charset=utf-8"},
       {"/js/%65ngine.js", "site/js/engine.js", "text/javascript; charset=utf-8"},
       {"/engines/quellmoor-engine.scr", "engine.scr", "application/octet-stream"},
-      {"/start/lake.qxp", "lake.qxp", "application/octet-stream"},
+      {"/start/scene", "lake.qxp", "application/octet-stream"},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Target);
@@ -82,11 +82,12 @@ TEST_F(StudioRoutes, TheJsonSaysWhichEnginesArePresentAndHowToBuildTheOthers) {
   EXPECT_EQ(info["engines"]["linux"]["present"], false);
   EXPECT_EQ(info["engines"]["linux"]["build"], "build the Linux program");
   EXPECT_EQ(info["start"]["name"], "lake.qxp");
-  EXPECT_EQ(info["start"]["url"], "/start/lake.qxp");
+  EXPECT_EQ(info["start"]["url"], "/start/scene");
+  EXPECT_EQ(info["start"]["size"], 8);
 
   Files.StartFile.reset();
   EXPECT_TRUE(nlohmann::json::parse(AnswerRequest(Files, "GET", kStudioInfoPath).Body)["start"].is_null());
-  EXPECT_EQ(AnswerRequest(Files, "GET", "/start/lake.qxp").Status, 404);
+  EXPECT_EQ(AnswerRequest(Files, "GET", "/start/scene").Status, 404);
 }
 
 TEST_F(StudioRoutes, EveryPathOutsideTheFolderIsRefused) {
@@ -117,6 +118,7 @@ TEST_F(StudioRoutes, EveryPathOutsideTheFolderIsRefused) {
       {"/engines/quellmoor", 404},      // not built: never a file of that name elsewhere
       {"/engines/../secret.txt", 403},
       {"/start/other.qxp", 404},
+      {"/start/lake.qxp", 404},  // the start file has one route, whatever its name
       {"/js/", 404},
   };
   for (const TRow& row : rows) {

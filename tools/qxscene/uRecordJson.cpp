@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/uErrors.h"
+#include "scene/uRecordChecks.h"
 #include "uDemoScene.h"
 
 namespace qx::tool {
@@ -55,15 +56,37 @@ int32_t IntMember(const TJson& object, const std::string& key, const std::string
                   int64_t min, int64_t max) {
   const auto found = object.find(key);
   if (found == object.end()) return fallback;
-  if (!found->is_number_integer()) throw EQxError(Member(where, key) + ": " + Shown(*found) + " is not a whole number");
-  const bool isUnsigned = found->is_number_unsigned();
-  const int64_t value = isUnsigned ? static_cast<int64_t>(std::min<uint64_t>(found->get<uint64_t>(), INT64_MAX))
-                                   : found->get<int64_t>();
+  const std::string field = Member(where, key);
+  const std::string tooLarge = field + ": too large for " + key + " (at most " + std::to_string(max) + ")";
+  const std::string tooSmall = field + ": too small for " + key + " (at least " + std::to_string(min) + ")";
+  if (found->is_number_float()) {
+    // Past 64 bits the parser keeps only a double: its digits are not the ones written.
+    const double value = found->get<double>();
+    if (value > static_cast<double>(max) && value >= 0x1p63) throw EQxError(tooLarge);
+    if (value < static_cast<double>(min) && value < -0x1p63) throw EQxError(tooSmall);
+  }
+  if (!found->is_number_integer()) throw EQxError(field + ": " + Shown(*found) + " is not a whole number");
+  if (found->is_number_unsigned() && found->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+    throw EQxError(tooLarge);
+  }
+  const int64_t value = found->get<int64_t>();
+  if (value > max && value > INT32_MAX) {
+    throw EQxError(field + ": " + Shown(*found) + " is too large for " + key + " (at most " + std::to_string(max) + ")");
+  }
+  if (value < min && value < INT32_MIN) {
+    throw EQxError(field + ": " + Shown(*found) + " is too small for " + key + " (at least " + std::to_string(min) + ")");
+  }
   if (value < min || value > max) {
-    throw EQxError(Member(where, key) + ": " + Shown(*found) + " is out of range (" + std::to_string(min) + " to " +
+    throw EQxError(field + ": " + Shown(*found) + " is out of range (" + std::to_string(min) + " to " +
                    std::to_string(max) + ")");
   }
   return static_cast<int32_t>(value);
+}
+
+int32_t RuledMember(const TJson& object, const std::vector<TFieldRule>& rules, const std::string& key,
+                    const std::string& where, int32_t fallback) {
+  const TFieldRule* rule = FindFieldRule(rules, key);
+  return rule ? IntMember(object, key, where, fallback, rule->Min, rule->Max) : IntMember(object, key, where, fallback);
 }
 
 const char* PlayModeName(int32_t playMode) {
@@ -98,15 +121,15 @@ TWaveParam WaveFromJson(const TJson& object, const std::string& where) {
                    where);
   const TWaveParam typical = TypicalWaveParam();
   TWaveParam wave;
-  wave.Amplitude = IntMember(object, "Amplitude", where, typical.Amplitude);
-  wave.WaveCount = IntMember(object, "WaveCount", where, typical.WaveCount);
-  wave.PhaseStep = IntMember(object, "PhaseStep", where, typical.PhaseStep);
-  wave.Direction = IntMember(object, "Direction", where, typical.Direction);
+  wave.Amplitude = RuledMember(object, WaveFieldRules(), "Amplitude", where, typical.Amplitude);
+  wave.WaveCount = RuledMember(object, WaveFieldRules(), "WaveCount", where, typical.WaveCount);
+  wave.PhaseStep = RuledMember(object, WaveFieldRules(), "PhaseStep", where, typical.PhaseStep);
+  wave.Direction = RuledMember(object, WaveFieldRules(), "Direction", where, typical.Direction);
   wave.Horizontal = FlagMember(object, "Horizontal", where, typical.Horizontal);
   wave.Vertical = FlagMember(object, "Vertical", where, typical.Vertical);
   wave.Perspective = FlagMember(object, "Perspective", where, typical.Perspective);
-  wave.Period = IntMember(object, "Period", where, typical.Period);
-  wave.Jitter = IntMember(object, "Jitter", where, typical.Jitter);
+  wave.Period = RuledMember(object, WaveFieldRules(), "Period", where, typical.Period);
+  wave.Jitter = RuledMember(object, WaveFieldRules(), "Jitter", where, typical.Jitter);
   if (wave.Period == 0) {
     throw EQxError(Member(where, "Period") + ": 0 is not allowed (one wave must span some degrees of the cosine; 360 is a whole one)");
   }
@@ -118,11 +141,11 @@ TWeatherParam WeatherFromJson(const TJson& object, const std::string& where) {
   RequireKnownKeys(object, {"Kind", "Count", "SpeedIndex", "Angle", "DropLength"}, where);
   if (!object.contains("Kind")) throw EQxError(where + ": \"Kind\" is missing (0 none, 1 snow, 2 rain)");
   TWeatherParam weather;
-  weather.Kind = IntMember(object, "Kind", where, 0, 0, 2);
-  weather.Count = IntMember(object, "Count", where, 300, 0, 1000);
-  weather.SpeedIndex = IntMember(object, "SpeedIndex", where, 10, 0, static_cast<int64_t>(SpeedTable.size()) - 1);
-  weather.Angle = IntMember(object, "Angle", where, 90);
-  weather.DropLength = IntMember(object, "DropLength", where, 10);
+  weather.Kind = RuledMember(object, WeatherFieldRules(), "Kind", where, 0);
+  weather.Count = RuledMember(object, WeatherFieldRules(), "Count", where, 300);
+  weather.SpeedIndex = RuledMember(object, WeatherFieldRules(), "SpeedIndex", where, 10);
+  weather.Angle = RuledMember(object, WeatherFieldRules(), "Angle", where, 90);
+  weather.DropLength = RuledMember(object, WeatherFieldRules(), "DropLength", where, 10);
   return weather;
 }
 
@@ -153,8 +176,8 @@ TSoundSlot SoundFromJson(const TJson& object, const std::string& where) {
     }
     slot.PlayMode = static_cast<int32_t>(known - std::begin(kPlayModes));
   }
-  slot.IntervalMin = IntMember(object, "IntervalMin", where, 0);
-  slot.IntervalMax = IntMember(object, "IntervalMax", where, 0);
+  slot.IntervalMin = RuledMember(object, SoundFieldRules(), "IntervalMin", where, 0);
+  slot.IntervalMax = RuledMember(object, SoundFieldRules(), "IntervalMax", where, 0);
   return slot;
 }
 

@@ -21,6 +21,9 @@ TJson SoundToJson(const TSoundSlot& slot);
 // and the value. Keys they do not know are refused, so a misspelt field
 // cannot silently fall back to its default.
 //
+// Every field is held to the editors' rules (scene/uRecordChecks), so a
+// description takes the values the studio takes.
+//
 // Missing wave fields take the typical record's values; Period 0 is refused.
 TWaveParam WaveFromJson(const TJson& object, const std::string& where);
 // Kind is required; Count defaults to 300, SpeedIndex to 10, Angle to 90
@@ -32,6 +35,8 @@ TSoundSlot SoundFromJson(const TJson& object, const std::string& where);
 const char* PlayModeName(int32_t playMode);
 
 // Shared by the description reader: an int32 member, or fallback when absent.
+// A number past the 32-bit range is "too large for KEY (at most MAX)" (or
+// too small), one inside it but outside min..max "out of range (MIN to MAX)".
 int32_t IntMember(const TJson& object, const std::string& key, const std::string& where, int32_t fallback,
                   int64_t min = INT32_MIN, int64_t max = INT32_MAX);
 // The keys allowed in an object; any other key raises EQxError.

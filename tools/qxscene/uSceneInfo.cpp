@@ -143,7 +143,8 @@ std::string SceneInfoText(const std::string& fileName, const TLoadedScene& scene
       << "\n";
   for (int32_t slot = 0; slot < project.SoundCount(); ++slot) {
     const TSoundSlot& sound = project.Sounds()[static_cast<size_t>(slot)];
-    out << "  slot " << slot << ": " << PrintableText(sound.FileNameText()) << ", " << PlayModeName(sound.PlayMode)
+    // Counted from 1, as the studio and the engine's messages count them.
+    out << "  slot " << slot + 1 << ": " << PrintableText(sound.FileNameText()) << ", " << PlayModeName(sound.PlayMode)
         << ", IntervalMin " << sound.IntervalMin << ", IntervalMax " << sound.IntervalMax << "\n";
   }
   if (scene.Kind != TSceneFileKind::ProjectFile) PrintPackage(out, scene.Package, project);

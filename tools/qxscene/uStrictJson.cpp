@@ -1,5 +1,6 @@
 #include "uStrictJson.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -32,6 +33,19 @@ std::string ChildName(const std::vector<TOpenValue>& open) {
   if (open.empty()) return "the top level";
   const TOpenValue& parent = open.back();
   return parent.IsObject ? "\"" + parent.LastKey + "\"" : "an element of " + parent.Name;
+}
+
+// nlohmann says "number overflow parsing '1e400'"; the number is between the quotes.
+std::string TooLargeNumber(const std::string& message, const std::vector<TOpenValue>& open) {
+  const size_t first = message.find('\'');
+  const size_t last = message.rfind('\'');
+  const std::string number = first < last ? message.substr(first + 1, std::min<size_t>(last - first - 1, 40)) : "";
+  std::string where = "at the top level";
+  if (!open.empty()) {
+    const TOpenValue& parent = open.back();
+    where = parent.IsObject ? "for \"" + parent.LastKey + "\" in " + parent.Name : "in " + parent.Name;
+  }
+  return "the number " + number + " given " + where + " is too large for any field";
 }
 
 }  // namespace
@@ -70,6 +84,10 @@ TJson ParseStrictJson(const std::string& text) {
     return TJson::parse(text, check);
   } catch (const TJson::parse_error& error) {
     throw EQxError("not valid JSON: " + WithoutExceptionTag(error.what()));
+  } catch (const TJson::out_of_range& error) {
+    // A number beyond what a double holds (such as 1e400): said with the
+    // field it was given for, which the callback saw last.
+    throw EQxError(TooLargeNumber(error.what(), open));
   }
 }
 

@@ -15,8 +15,9 @@ namespace qx::tool {
 constexpr int kMaxJsonDepth = 32;
 
 // Raises EQxError: "not valid JSON: parse error at line L, column C: ...",
-// "values nested deeper than 32 levels", or "the field "K" is given twice
-// in WHERE".
+// "values nested deeper than 32 levels", "the field "K" is given twice
+// in WHERE", or "the number 1e400 given for "K" in WHERE is too large for
+// any field".
 nlohmann::json ParseStrictJson(const std::string& text);
 
 }  // namespace qx::tool

@@ -1,21 +1,23 @@
 // qxscene studio: the scene studio's local web server.
 
-#include <httplib.h>
-
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <pthread.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "common/uErrors.h"
 #include "uCommands.h"
 #include "uStudioRoutes.h"
+#include "uStudioServer.h"
 
 extern char** environ;
 
@@ -25,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The studio's own port: the same command serves the same address every
+// time, so the browser offers the work it kept for that address.
+constexpr uint16_t kDefaultStudioPort = 18480;
+
 constexpr const char* kUsage =
     "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
     "\n"
@@ -33,29 +39,41 @@ constexpr const char* kUsage =
     "It serves the site folder's files, the engines it exports onto and FILE;\n"
     "nothing else, and it writes nothing: exports reach you as downloads.\n"
     "\n"
-    "  --port N       the port, 1 to 65535 (default: a free one); the address\n"
-    "                 is printed on the first line\n"
+    "  --port N       the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
+    "                 or a free one when another program has it); the address\n"
+    "                 is printed on the first line. The browser keeps your work\n"
+    "                 for one address: the same port finds it again\n"
     "  --open         also open the address in the browser (xdg-open)\n"
     "  --site DIR     the studio's page (default: " QX_DEFAULT_STUDIO_SITE ",\n"
     "                 built by scripts/build-wasm)\n"
     "  --scr FILE     the bare Windows engine (default: " QX_DEFAULT_SCR_ENGINE ")\n"
-    "  --linux FILE   the bare Linux program (default: " QX_DEFAULT_LINUX_ENGINE ")\n";
+    "  --linux FILE   the bare Linux program (default: " QX_DEFAULT_LINUX_ENGINE ")\n"
+    "\n"
+    "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
 
 struct TStudioOptions {
   TStudioFiles Files;
-  std::optional<int32_t> Port;
+  std::optional<uint16_t> Port;  // nothing: the default port, or a free one when it is taken
   bool Open = false;
 };
 
-std::optional<fs::path> ExistingFile(const fs::path& path) {
-  std::error_code error;
-  if (fs::is_regular_file(path, error)) return fs::absolute(path, error);
-  return std::nullopt;
+// Refuses a start file the server could not send, with the system's reason.
+void CheckReadable(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw EQxError("cannot open " + file.string() + ": " + std::strerror(errno));
+  struct stat status {};
+  const bool plain = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool folder = S_ISDIR(status.st_mode);
+  close(fd);
+  if (folder) throw EQxError("cannot open " + file.string() + ": " + std::strerror(EISDIR));
+  if (!plain) throw EQxError("cannot open " + file.string() + ": not a regular file");
 }
 
 TStudioOptions ReadOptions(TArguments& arguments) {
   TStudioOptions options;
-  if (const auto port = arguments.TakeValue("--port")) options.Port = ParseInt32(*port, "--port", 0, 65535);
+  if (const auto port = arguments.TakeValue("--port")) {
+    options.Port = static_cast<uint16_t>(ParseInt32(*port, "--port", 0, 65535));
+  }
   options.Open = arguments.TakeFlag("--open");
   options.Files.Site = arguments.TakeValue("--site").value_or(QX_DEFAULT_STUDIO_SITE);
   const fs::path scr = arguments.TakeValue("--scr").value_or(QX_DEFAULT_SCR_ENGINE);
@@ -67,40 +85,35 @@ TStudioOptions ReadOptions(TArguments& arguments) {
   if (!fs::is_regular_file(options.Files.Site / "index.html", error)) {
     throw EQxError("no studio page in " + options.Files.Site.string() + ": build it with scripts/build-wasm");
   }
-  options.Files.ScrEngine = ExistingFile(scr);
-  options.Files.LinuxEngine = ExistingFile(linux);
+  options.Files.ScrEngine = fs::absolute(scr, error);
+  options.Files.LinuxEngine = fs::absolute(linux, error);
   options.Files.ScrBuildHint = "scripts/build-win32 builds it (" + scr.string() + ")";
   options.Files.LinuxBuildHint = "cmake -S . -B build && cmake --build build --target quellmoor builds it (" +
                                  linux.string() + ")";
   if (!files.empty()) {
-    options.Files.StartFile = ExistingFile(files[0]);
-    if (!options.Files.StartFile) throw EQxError("cannot open " + files[0] + ": not a readable file");
+    CheckReadable(files[0]);
+    options.Files.StartFile = fs::absolute(files[0], error);
   }
   return options;
 }
 
-bool ReadWhole(const fs::path& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-void Answer(const TStudioFiles& files, const httplib::Request& request, httplib::Response& response) {
-  TStudioAnswer answer = AnswerRequest(files, request.method, request.target);
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("X-Content-Type-Options", "nosniff");
-  if (answer.Status == 200 && answer.Body.empty()) {
-    std::string bytes;
-    if (ReadWhole(answer.File, bytes)) {
-      response.status = 200;
-      response.set_content(std::move(bytes), answer.ContentType);
-      return;
-    }
-    answer = {404, {}, "Not found\n", "text/plain; charset=utf-8"};
+// The listening socket: the port asked for, or the default one, or (when
+// another program has the default one) any free port, said on stdout.
+int Listen(const std::optional<uint16_t>& asked) {
+  const uint16_t wanted = asked.value_or(kDefaultStudioPort);
+  const int fd = ListenOnLoopback(wanted);
+  if (fd >= 0) return fd;
+  const std::string reason = std::strerror(errno);
+  if (asked) {
+    throw EQxError("cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " + reason +
+                   (errno == EADDRINUSE ? " (another studio, or another program, has that port)" : ""));
   }
-  response.status = answer.Status;
-  response.set_content(answer.Body, answer.ContentType);
+  const int other = ListenOnLoopback(0);
+  if (other < 0) throw EQxError(std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno));
+  std::printf("Port %u is taken (%s), so this studio uses port %u; the work the browser kept is on the other "
+              "address.\n",
+              kDefaultStudioPort, reason.c_str(), PortOf(other));
+  return other;
 }
 
 void OpenInBrowser(const std::string& address) {
@@ -116,35 +129,18 @@ void OpenInBrowser(const std::string& address) {
 int Run(TArguments& arguments) {
   const TStudioOptions options = ReadOptions(arguments);
 
-  // SIGINT and SIGTERM go to one waiting thread, which stops the server;
-  // the server's threads, started after this, inherit the blocked set.
+  // SIGINT and SIGTERM are read from a descriptor the server's loop
+  // watches, so that either ends it at once, whatever it is sending.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+  const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+  if (stopFd < 0) throw EQxError(std::string("cannot wait for Ctrl-C: ") + std::strerror(errno));
 
-  httplib::Server server;
-  // A browser keeps up to six connections to a host open between requests,
-  // each holding a thread of the pool: with fewer threads, a page's later
-  // files would wait for a kept connection to time out.
-  server.new_task_queue = [] { return new httplib::ThreadPool(12); };
-  server.set_keep_alive_timeout(2);
-  server.set_payload_max_length(64 * 1024);
-  server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {
-    Answer(options.Files, request, response);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  int port = 0;
-  if (options.Port && *options.Port != 0) {
-    if (!server.bind_to_port("127.0.0.1", *options.Port)) {
-      throw EQxError("cannot listen on 127.0.0.1:" + std::to_string(*options.Port) + " (in use?)");
-    }
-    port = *options.Port;
-  } else {
-    port = server.bind_to_any_port("127.0.0.1");
-    if (port < 0) throw EQxError("cannot listen on 127.0.0.1");
-  }
+  const int listenFd = Listen(options.Port);
+  const uint16_t port = PortOf(listenFd);
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
   std::printf("Quellmoor studio: %s\n", address.c_str());
   if (options.Files.StartFile) std::printf("opening %s\n", options.Files.StartFile->string().c_str());
@@ -152,16 +148,10 @@ int Run(TArguments& arguments) {
   std::fflush(stdout);
   if (options.Open) OpenInBrowser(address);
 
-  std::thread stopper([&server, stopSignals] {
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    server.stop();
-  });
-  const bool served = server.listen_after_bind();
-  // A server that ended on its own leaves the stopper waiting: wake it.
-  if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
-  return served || !server.is_running() ? 0 : 1;
+  ServeStudio(listenFd, port, options.Files, stopFd);
+  close(listenFd);
+  close(stopFd);
+  return 0;
 }
 
 }  // namespace

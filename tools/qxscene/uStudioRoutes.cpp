@@ -75,7 +75,10 @@ nlohmann::json EngineInfo(const std::optional<fs::path>& engine, const char* url
 TStudioAnswer InfoAnswer(const TStudioFiles& files) {
   nlohmann::json start = nullptr;
   if (files.StartFile) {
-    start = {{"name", files.StartFile->filename().string()}, {"url", "/start/" + files.StartFile->filename().string()}};
+    std::error_code error;
+    const uintmax_t size = fs::file_size(*files.StartFile, error);
+    start = {{"name", files.StartFile->filename().string()}, {"url", kStudioStartPath}};
+    if (!error) start["size"] = size;
   }
   const nlohmann::json info = {
       {"engines",
@@ -144,7 +147,7 @@ TStudioAnswer AnswerRequest(const TStudioFiles& files, const std::string& method
     return files.LinuxEngine ? FileAnswer(*files.LinuxEngine, "The Linux engine is not built")
                              : Refused(404, "The Linux engine is not built");
   }
-  if (files.StartFile && *path == "/start/" + files.StartFile->filename().string()) {
+  if (files.StartFile && *path == kStudioStartPath) {
     return FileAnswer(*files.StartFile, "The start file is gone");
   }
   if (path->rfind("/engines/", 0) == 0 || path->rfind("/start/", 0) == 0) return Refused(404, "Not found");

@@ -11,9 +11,11 @@
 
 namespace qx::tool {
 
+// The engines are looked for at every request, so that one built after the
+// page was loaded is offered without a restart.
 struct TStudioFiles {
   std::filesystem::path Site;                      // the page's folder
-  std::optional<std::filesystem::path> ScrEngine;  // quellmoor-engine.scr, when found
+  std::optional<std::filesystem::path> ScrEngine;  // where quellmoor-engine.scr is, or would be once built
   std::optional<std::filesystem::path> LinuxEngine;
   std::optional<std::filesystem::path> StartFile;  // the scene the page opens at start
   std::string ScrBuildHint;                        // how to build a missing engine
@@ -29,6 +31,8 @@ struct TStudioAnswer {
 
 // The route of the page's JSON: {"engines": {"scr": ..., "linux": ...}, "start": ...}.
 inline constexpr const char* kStudioInfoPath = "/studio.json";
+// The start file's route, whatever its name (which the JSON tells).
+inline constexpr const char* kStudioStartPath = "/start/scene";
 
 // method as the request gives it; target is the request's path as sent
 // (percent-encoded, with any query).

@@ -11,10 +11,12 @@
 #include "common/uErrors.h"
 #include "common/uMessageBox.h"
 #include "common/uSceneBitmap.h"
+#include "config/uSettings.h"
 #include "render/uFrameSequence.h"
 #include "render/uResizer.h"
 #include "scene/uJpegImage.h"
 #include "scene/uQXProject.h"
+#include "scene/uRecordChecks.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
 #include "uJpegEncoder.h"
@@ -45,6 +47,10 @@ std::string Guarded(TStep step) {
     return error.what();
   }
 }
+
+// The speeds the saver takes, as its settings table gives them (qxscene
+// render and the programs' --speed take the same).
+const TSettingInfo& SpeedSetting() { return SettingsTable()[0]; }
 
 // Pixel words (blue in the low byte) as RGBA bytes for an ImageData.
 void ToRgba(const TBitmap& bitmap, std::vector<uint32_t>& rgba) {
@@ -180,7 +186,7 @@ class TStudioSceneHandle {
         throw EQxError("The sound's name has " + std::to_string(name.size()) + " characters; at most 255 fit");
       }
       TSoundSlot record;
-      record.SetFileName(name);
+      record.SetFileName(LastNameComponent(name));
       record.PlayMode = playMode;
       record.IntervalMin = intervalMin;
       record.IntervalMax = intervalMax;
@@ -241,6 +247,28 @@ class TStudioSceneHandle {
     return loops;
   }
 
+  // Every field of the scene's records an export needs mended:
+  // [{record: "wave" | "weather" | "sound", index, field, message}].
+  val Faults() const {
+    val faults = val::array();
+    const auto add = [&faults](const char* record, int index, const std::vector<TFieldFault>& found) {
+      for (const TFieldFault& fault : found) {
+        val entry = val::object();
+        entry.set("record", std::string(record));
+        entry.set("index", index);
+        entry.set("field", fault.Field);
+        entry.set("message", fault.Text);
+        faults.call<void>("push", entry);
+      }
+    };
+    for (int i = 0; i < kWaveRegionCount; ++i) add("wave", i, WaveFieldFaults(Scene_->Wave(i)));
+    add("weather", 0, WeatherFieldFaults(Scene_->Weather()));
+    for (int i = 0; i < kSoundSlotCount; ++i) {
+      if (Scene_->Sound(i).Used()) add("sound", i, SoundSlotFaults(Scene_->Sound(i)));
+    }
+    return faults;
+  }
+
   const TStudioScene& Scene() const { return *Scene_; }
 
  private:
@@ -274,6 +302,10 @@ class TStudioRenderer {
                     uint32_t seed, int speed) {
     return Guarded([&] {
       try {
+        const TSettingInfo& speedRule = SpeedSetting();
+        if (speed < speedRule.Minimum || speed > speedRule.Maximum) {
+          throw EQxError(OutOfRange("speed", speed, speedRule.Minimum, speedRule.Maximum));
+        }
         auto project = std::make_unique<TProject>(MessageBox_);
         const TStudioScene& scene = handle.Scene();
         TFrameOptions options;
@@ -371,7 +403,30 @@ val Limits() {
   val limits = val::object();
   limits.set("maxSide", TBitmap::kMaxSide);
   limits.set("maxPixels", static_cast<double>(TBitmap::kMaxPixels));
+  limits.set("minSpeed", SpeedSetting().Minimum);
+  limits.set("maxSpeed", SpeedSetting().Maximum);
   return limits;
+}
+
+val RulesObject(const std::vector<TFieldRule>& rules) {
+  val list = val::array();
+  for (const TFieldRule& rule : rules) {
+    val entry = val::object();
+    entry.set("name", std::string(rule.Name));
+    entry.set("min", static_cast<double>(rule.Min));
+    entry.set("max", static_cast<double>(rule.Max));
+    list.call<void>("push", entry);
+  }
+  return list;
+}
+
+// The ranges of every record field, the same the engine and qxscene build hold them to.
+val RecordRules() {
+  val rules = val::object();
+  rules.set("wave", RulesObject(WaveFieldRules()));
+  rules.set("weather", RulesObject(WeatherFieldRules()));
+  rules.set("sound", RulesObject(SoundFieldRules()));
+  return rules;
 }
 
 val MaskColorWords() {
@@ -401,6 +456,7 @@ int ThumbnailQuality() { return kStudioThumbnailQuality; }
 EMSCRIPTEN_BINDINGS(quellmoor_studio) {
   using namespace emscripten;
   function("limits", &Limits);
+  function("recordRules", &RecordRules);
   function("maskColors", &MaskColorWords);
   function("typicalWave", &TypicalWave);
   function("checkWav", &CheckWav);
@@ -433,7 +489,8 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("exportSceneFile", &TStudioSceneHandle::ExportSceneFile)
       .function("exportProgram", &TStudioSceneHandle::ExportProgram)
       .function("soundTrack", &TStudioSceneHandle::SoundTrack)
-      .function("seamlessLoops", &TStudioSceneHandle::SeamlessLoops);
+      .function("seamlessLoops", &TStudioSceneHandle::SeamlessLoops)
+      .function("faults", &TStudioSceneHandle::Faults);
   class_<TStudioRenderer>("StudioRenderer")
       .constructor<>()
       .function("start", &TStudioRenderer::Start)

@@ -1,5 +1,6 @@
 #include "uStudioScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,29 @@ TBitmap NormalizedMask(const TBitmap& decoded, int32_t width, int32_t height) {
   return mask;
 }
 
+constexpr const char* kNotASceneOrPhoto =
+    "This file is not a photo or a scene. The studio opens JPEG and PNG photos, project files, scene files, Linux "
+    "programs and .scr files.";
+
+// A Windows or Linux program (which may lack its scene), told by its first bytes.
+bool LooksLikeProgram(const TBytes& bytes) {
+  const auto starts = [&bytes](std::initializer_list<uint8_t> signature) {
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+  };
+  return starts({'M', 'Z'}) || starts({0x7F, 'E', 'L', 'F'});
+}
+
+// A record opened with faults is mended one field at a time: a change is
+// refused only for a fault it brings (a field it sets to a wrong value);
+// the faults already there stay until mended, and keep exports refused.
+void RefuseNewFaults(const std::vector<TFieldFault>& before, const std::vector<TFieldFault>& after) {
+  for (const TFieldFault& fault : after) {
+    const bool known = std::any_of(before.begin(), before.end(),
+                                   [&fault](const TFieldFault& old) { return old.Text == fault.Text; });
+    if (!known) throw EQxError(fault.Text);
+  }
+}
+
 }  // namespace
 
 int TStudioScene::CheckedIndex(int index, int count, const char* what) {
@@ -136,6 +160,7 @@ std::unique_ptr<TStudioScene> TStudioScene::FromFile(const TBytes& bytes, const 
   input.Write(bytes);
   const TSceneSource source = ClassifySceneFile(input.Path());
   if (source.Kind == TSceneSource::TKind::None) {
+    if (!LooksLikeProgram(bytes)) throw EQxError(kNotASceneOrPhoto);
     throw EQxError(name + " holds no scene: it is neither a project file, a scene file nor a program with a "
                    "scene package");
   }
@@ -224,7 +249,7 @@ const TWaveParam& TStudioScene::Wave(int index) const {
 
 void TStudioScene::SetWave(int index, const TWaveParam& wave) {
   TWaveParam& target = Waves_[static_cast<size_t>(CheckedIndex(index, kWaveRegionCount, "Wave record"))];
-  if (const std::string fault = WaveRecordFault(wave); !fault.empty()) throw EQxError(fault);
+  RefuseNewFaults(WaveFieldFaults(target), WaveFieldFaults(wave));
   const TWaveParam kept = target;
   target = wave;
   target.Reserved1 = kept.Reserved1;
@@ -232,7 +257,7 @@ void TStudioScene::SetWave(int index, const TWaveParam& wave) {
 }
 
 void TStudioScene::SetWeather(const TWeatherParam& weather) {
-  if (const std::string fault = WeatherRecordFault(weather); !fault.empty()) throw EQxError(fault);
+  RefuseNewFaults(WeatherFieldFaults(Weather_), WeatherFieldFaults(weather));
   const int32_t reserved = Weather_.Reserved;
   Weather_ = weather;
   Weather_.Reserved = reserved;
@@ -266,7 +291,8 @@ void TStudioScene::SetSound(int slot, const TSoundSlot& record, bool keepWav, co
     throw EQxError("Sound slot " + std::to_string(at + 1) + " would follow an empty slot, and the saver plays only "
                    "the slots before the first empty one: use slot " + std::to_string(LeadingSlots() + 1));
   }
-  if (const std::string fault = SoundSlotFault(record); !fault.empty()) throw EQxError(fault);
+  RefuseNewFaults(Sounds_[at].Used() ? SoundSlotFaults(Sounds_[at]) : std::vector<TFieldFault>{},
+                  SoundSlotFaults(record));
   if (!keepWav) CheckWav(wav, record.FileNameText());
   Sounds_[at] = record;
   if (!keepWav) Wavs_[at] = wav;

@@ -17,7 +17,10 @@
  *   const engine = await loadEngine();          // fetches ../engine/quellmoor-studio.{js,wasm}
  *
  *   engine.version                 -> "0.1"
- *   engine.limits                  -> { maxSide, maxPixels }  the scene bitmap's limits (a photo beyond them is refused)
+ *   engine.limits                  -> { maxSide, maxPixels, minSpeed, maxSpeed }  the scene bitmap's limits (a photo
+ *                                     beyond them is refused) and the speeds a renderer takes (the saver's)
+ *   engine.rules                   -> { wave, weather, sound }: each a list of { name, min, max }, the range of
+ *                                     every record field; the setters, qxscene build and faults() use them
  *   engine.openFile(bytes, name)   -> Scene   a project file (.qxp), a scene file (.qxs), a Linux program
  *                                             or a Windows .scr carrying a scene package (found and
  *                                             extracted in memory)
@@ -45,8 +48,11 @@
  *     scene.waves()                -> four wave records, region 1 first:
  *                                     { Amplitude, WaveCount, PhaseStep, Direction, Horizontal, Vertical,
  *                                       Perspective, Period, Jitter }  (flags are 0 or 1; all integers)
- *     scene.setWave(i, record)     i 0..3; fields left out keep their value; a value the engine cannot
- *                                  render throws with its reason (e.g. Period 0)
+ *     scene.setWave(i, record)     i 0..3; fields left out keep their value; a field name the record lacks,
+ *                                  a value that is not a whole number or one outside engine.rules throws
+ *                                  with the field and its range (e.g. "Horizontal: 2 is out of range (0 to 1)");
+ *                                  a wrong value the record already held (from an opened file) is kept
+ *                                  until mended, so a record is mended one field at a time
  *     scene.typicalWave()          -> the record a freshly painted region should get (it visibly moves)
  *     scene.weather()              -> { Kind (0 none, 1 snow, 2 rain), Count, SpeedIndex, Angle, DropLength }
  *     scene.setWeather(record)     the same check as setWave
@@ -55,14 +61,16 @@
  *                                     the saver never plays: a sound kept but off, e.g. 3),
  *                                     IntervalMin, IntervalMax, hasWav }; an unused slot has FileName ""
  *     scene.setSound(slot, record, wavBytes | null)
- *                                  slot 0..7; wavBytes is checked with the engine's own WAV reader;
+ *                                  slot 0..7; the same checks as setWave; FileName keeps only its last
+ *                                  component; wavBytes is checked with the engine's own WAV reader;
  *                                  null keeps the slot's WAV; a record with FileName "" clears the slot
  *     scene.soundWav(slot)         -> Uint8Array or null
  *     scene.title, scene.description   get / set (UTF-8; a title of up to 255 bytes, a description of up
  *                                  to 4096; a longer text throws)
  *     scene.renderer({ width, height, stretch = false, proportional = false, seed = 0, speed = 100 })
  *                                  -> Renderer: the scene as the saver shows it on a width x height
- *                                     screen; width/height left out: the picture's own size.
+ *                                     screen; width/height left out: the picture's own size (given, each
+ *                                     at least 1); speed in engine.limits' range (10 to 500).
  *                                     The renderer takes a copy of the scene: later edits need a new one.
  *        renderer.next()           -> { width, height, pixels: Uint8ClampedArray RGBA }  the next frame
  *                                     (the first call gives frame 1)
@@ -93,6 +101,10 @@
  *     frame k at k x 32 ms and encodes it with soundTrack() through WebCodecs; it refuses at once a
  *     length that is not a number, 0 or less or over 60 s (1875 frames), a side outside 2..3840, more
  *     than a minute of 1920 x 1080 in pixels x frames, and an unknown format (js/video/video-limits.js).
+ *     scene.faults()               -> [{ record: "wave" | "weather" | "sound", index, field, message }]: the
+ *                                     values outside engine.rules (an opened file may hold any); the page's
+ *                                     exports refuse until they are mended
+ *     scene.requireMended()        throws "Mend these values first: ..." while faults() lists any
  *     scene.exportProject()        -> Uint8Array, the project file
  *     scene.exportSceneFile()      -> Uint8Array, the scene file (.qxs): the scene package alone, the
  *                                     project and the WAVs of the used slots; a used slot without its
@@ -111,6 +123,7 @@ const kPlayModes = ['Loop', 'RandomInterval', 'FixedInterval'];
 const kWaveFields = ['Amplitude', 'WaveCount', 'PhaseStep', 'Direction', 'Horizontal', 'Vertical',
   'Perspective', 'Period', 'Jitter'];
 const kWeatherFields = ['Kind', 'Count', 'SpeedIndex', 'Angle', 'DropLength'];
+const kSoundFields = ['FileName', 'PlayMode', 'IntervalMin', 'IntervalMax'];
 
 let enginePromise = null;
 
@@ -175,18 +188,43 @@ function bytesOf(data, what) {
   throw new Error(`${what} must be bytes (a Uint8Array or an ArrayBuffer)`);
 }
 
+function shown(value) {
+  return typeof value === 'number' || typeof value === 'bigint' ? String(value) : JSON.stringify(value) ?? String(value);
+}
+
 function integer(value, what) {
   if (typeof value === 'boolean') return value ? 1 : 0;
-  if (!Number.isInteger(value)) throw new Error(`${what}: ${JSON.stringify(value)} is not a whole number`);
-  if (value < -2147483648 || value > 2147483647) throw new Error(`${what}: ${value} is outside the 32-bit range`);
+  if (!Number.isInteger(value)) throw new Error(`${what}: ${shown(value)} is not a whole number`);
+  if (value > 2147483647) throw new Error(`${what}: ${value} is too large for ${what} (at most 2147483647)`);
+  if (value < -2147483648) throw new Error(`${what}: ${value} is too small for ${what} (at least -2147483648)`);
   return value;
 }
+
+// A record given field by field: every name must be one of the record's own.
+function knownFields(record, names, what) {
+  if (record === null || typeof record !== 'object') throw new Error(`${what}: ${shown(record)} is not an object of fields`);
+  for (const key of Object.keys(record)) {
+    if (!names.includes(key)) throw new Error(`${what}: unknown field "${key}" (known: ${names.join(', ')})`);
+  }
+  return record;
+}
+
+// A screen side given to a renderer: left out (the picture's own), or a whole number of at least 1.
+function side(value, what) {
+  if (value === undefined || value === null) return 0;
+  const number = integer(value, what);
+  if (number < 1) throw new Error(`${what}: ${number} is not a size (at least 1 pixel)`);
+  return number;
+}
+
+const kRecordNames = { wave: (i) => `The wave of region ${i + 1}`, weather: () => 'The weather', sound: (i) => `Sound slot ${i + 1}` };
 
 class Engine {
   constructor(module) {
     this.module = module;
     const limits = module.limits();
-    this.limits = { maxSide: limits.maxSide, maxPixels: limits.maxPixels };
+    this.limits = { maxSide: limits.maxSide, maxPixels: limits.maxPixels, minSpeed: limits.minSpeed, maxSpeed: limits.maxSpeed };
+    this.rules = module.recordRules();
     this.version = module.version();
   }
 
@@ -276,6 +314,7 @@ class Scene {
   typicalWave() { return this.module.typicalWave(); }
 
   setWave(index, record) {
+    knownFields(record, kWaveFields, 'setWave');
     const merged = { ...this.live.wave(integer(index, 'the region')), ...record };
     const values = kWaveFields.map((field) => integer(merged[field], field));
     check(this.live.setWave(index, ...values));
@@ -284,6 +323,7 @@ class Scene {
   weather() { return this.live.weather(); }
 
   setWeather(record) {
+    knownFields(record, kWeatherFields, 'setWeather');
     const merged = { ...this.live.weather(), ...record };
     const values = kWeatherFields.map((field) => integer(merged[field], field));
     check(this.live.setWeather(...values));
@@ -305,6 +345,7 @@ class Scene {
   }
 
   setSound(slot, record, wavBytes = null) {
+    knownFields(record, kSoundFields, 'setSound');
     const current = this.live.sound(integer(slot, 'the sound slot'));
     const merged = { ...current, PlayMode: kPlayModes[current.PlayMode] ?? current.PlayMode, ...record };
     const mode = typeof merged.PlayMode === 'string' ? kPlayModes.indexOf(merged.PlayMode) : merged.PlayMode;
@@ -329,7 +370,7 @@ class Scene {
 
   renderer({ width, height, stretch = false, proportional = false, seed = 0, speed = 100 } = {}) {
     const native = new this.module.StudioRenderer();
-    const message = native.start(this.live, integer(width ?? 0, 'width'), integer(height ?? 0, 'height'),
+    const message = native.start(this.live, side(width, 'width'), side(height, 'height'),
       Boolean(stretch), Boolean(proportional), integer(seed, 'seed') >>> 0, integer(speed, 'speed'));
     if (message) {
       native.delete();
@@ -366,6 +407,16 @@ class Scene {
     return { exact: loops.exact, close: loops.close };
   }
 
+  faults() {
+    return Array.from(this.live.faults(), (fault) => ({
+      record: fault.record, index: fault.index, field: fault.field,
+      message: `${kRecordNames[fault.record](fault.index)}: ${fault.message}`,
+    }));
+  }
+  requireMended() {
+    const faults = this.faults();
+    if (faults.length) throw new Error(`Mend these values first: ${faults.map((fault) => fault.message).join('; ')}`);
+  }
   exportProject() {
     const view = this.live.exportProject();
     check(this.live.lastError());

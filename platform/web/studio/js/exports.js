@@ -2,9 +2,11 @@
 // the two programs (an engine with the scene appended), the description for
 // `qxscene build` with its mask PNG and picture (the video: video/).
 
+import { fetchFromServer } from './server-fetch.js';
+
 export const ENGINE_BUILD_HINTS = {
-  scr: 'The Windows engine is not built yet: run scripts/build-win32, then restart the studio.',
-  linux: 'The Linux engine is not built yet: run cmake -S . -B build && cmake --build build --target quellmoor, then restart the studio.',
+  scr: 'The Windows engine is not built yet: run scripts/build-win32; the page finds it when you export.',
+  linux: 'The Linux engine is not built yet: run cmake -S . -B build && cmake --build build --target quellmoor; the page finds it when you export.',
 };
 const ENGINE_NAMES = { scr: 'The Windows engine', linux: 'The Linux engine' };
 const STATIC_SERVER_NOTE = 'This page is served by a plain file server, which cannot hand it the saver engines: start it with scripts/studio (or qxscene studio) to export programs.';
@@ -20,7 +22,7 @@ export async function findServerInfo() {
     const info = await response.json();
     const engine = (kind) => (info.engines?.[kind]?.present ? relative(info.engines[kind].url) : null);
     const hint = (kind) => info.engines?.[kind]?.build || ENGINE_BUILD_HINTS[kind];
-    const start = info.start ? { name: info.start.name, url: relative(info.start.url) } : null;
+    const start = info.start ? { name: info.start.name, url: relative(info.start.url), size: info.start.size } : null;
     return { served: true, scr: engine('scr'), linux: engine('linux'), hints: { scr: hint('scr'), linux: hint('linux') }, start };
   } catch {
     return none;
@@ -35,7 +37,7 @@ export function engineProblem(engines, kind) {
   if (!engines.served) return STATIC_SERVER_NOTE;
   if (!engines[kind]) {
     const hint = engines.hints?.[kind];
-    return hint ? `${ENGINE_NAMES[kind]} is not built yet: ${hint}, then restart the studio.` : ENGINE_BUILD_HINTS[kind];
+    return hint ? `${ENGINE_NAMES[kind]} is not built yet: ${hint}; the page finds it once it is built.` : ENGINE_BUILD_HINTS[kind];
   }
   return null;
 }
@@ -43,7 +45,7 @@ export function engineProblem(engines, kind) {
 async function engineBytes(engines, kind) {
   const problem = engineProblem(engines, kind);
   if (problem) throw new Error(problem);
-  const response = await fetch(engines[kind]);
+  const response = await fetchFromServer(engines[kind]);
   if (!response.ok) throw new Error(`The server did not give the engine ${engines[kind]}: ${response.status} ${response.statusText}`);
   return new Uint8Array(await response.arrayBuffer());
 }

@@ -28,6 +28,14 @@ export function hideMessage() {
   document.getElementById('message-text').textContent = '';
 }
 
+// After a scene is opened: the values it holds that must be mended before
+// an export (each with its field and range), or no message at all.
+export function showOpenedFaults(faults = []) {
+  if (!faults.length) return hideMessage();
+  const list = faults.map((fault) => fault.message).join('; ');
+  showMessage(`The scene is open, but some of its values are outside what the saver takes; mend them before exporting: ${list}`);
+}
+
 export function currentMessage() {
   const element = bar();
   return element.hidden ? '' : document.getElementById('message-text').textContent;

@@ -6,12 +6,21 @@ import { stampDisc } from './paint/brush.js';
 import { currentMessage } from './messages.js';
 import { loadWork } from './storage.js';
 
+// The most frames renderFrame runs through at once: a frame count the page
+// renders in a few seconds (qxscene render goes further).
+const MAX_SCRIPTED_FRAMES = 1000;
+const FRAME_OPTIONS = ['frames', 'width', 'height', 'stretch', 'proportional', 'seed', 'speed'];
+
 export function createScriptingObject(studio, panels) {
   const session = studio.session;
   const scene = () => studio.scene;
   const region = (r) => {
     if (!Number.isInteger(r) || r < 0 || r > 4) throw new Error(`region: ${r} is not 0 (land) to 4`);
     return r;
+  };
+  const finite = (value, what) => {
+    if (!Number.isFinite(value)) throw new Error(`${what}: ${value} is not a number`);
+    return value;
   };
   return {
     get engine() { return session.engine; },
@@ -33,13 +42,21 @@ export function createScriptingObject(studio, panels) {
     },
     paintCircle(r, x, y, radius) {
       scene();
+      finite(x, 'x');
+      finite(y, 'y');
+      if (finite(radius, 'radius') <= 0) throw new Error(`radius: ${radius} is not a size (more than 0)`);
       const before = session.beginStroke();
       stampDisc(session.mask, session.width, session.height, x, y, radius, region(r));
       session.endStroke(before);
     },
-    fill(r, x, y, tolerance = 24) {
+    fill(r, x, y, tolerance = panels.paint.tolerance) {
       scene();
       if (region(r) === 0) throw new Error('fill paints a region 1 to 4');
+      if (!Number.isInteger(tolerance) || tolerance < 0 || tolerance > 255) {
+        throw new Error(`tolerance: ${tolerance} is out of range (0 to 255)`);
+      }
+      finite(x, 'x');
+      finite(y, 'y');
       panels.paint.fillAt(x, y, r - 1, tolerance);
     },
     undo: () => session.undo(),
@@ -56,6 +73,8 @@ export function createScriptingObject(studio, panels) {
     weather: () => scene().weather(),
     setWeather: (fields) => session.setWeather(fields),
     sounds: () => scene().sounds(),
+    // The values an export needs mended, each { record, index, field, message }.
+    faults: () => scene().faults(),
     setSound(slot, record, wavBytes = null) {
       if (wavBytes) session.engine.checkWav(wavBytes);
       session.setSound(slot, record, wavBytes);
@@ -65,7 +84,14 @@ export function createScriptingObject(studio, panels) {
     get description() { return scene().description; },
     set description(text) { session.setText('description', text); },
 
-    async renderFrame({ frames = 1, width, height, stretch = false, proportional = false, seed = 0, speed } = {}) {
+    async renderFrame(given = {}) {
+      for (const key of Object.keys(given)) {
+        if (!FRAME_OPTIONS.includes(key)) throw new Error(`renderFrame: unknown option "${key}" (known: ${FRAME_OPTIONS.join(', ')})`);
+      }
+      const { frames = 1, width, height, stretch = false, proportional = false, seed = 0, speed } = given;
+      if (Number.isInteger(frames) && frames > MAX_SCRIPTED_FRAMES) {
+        throw new Error(`frames: ${frames} is more than the page renders at once (at most ${MAX_SCRIPTED_FRAMES}; qxscene render goes further)`);
+      }
       const options = { frames, width, height, stretch, proportional, seed };
       if (speed !== undefined) options.speed = speed;
       const frame = scene().renderFrame(options);

@@ -1,7 +1,7 @@
 // Opening files: the Open button, dropping a file anywhere on the page, and
 // the offer to scale down a photo beyond the engine's limits.
 
-import { hideMessage, showError, showMessage } from '../messages.js';
+import { hideMessage, showError, showMessage, showOpenedFaults } from '../messages.js';
 import { fileSizeProblem } from '../open-file.js';
 
 export class OpenPanel {
@@ -57,8 +57,8 @@ export class OpenPanel {
     if (this.studio.session.dirty && !options.confirmed &&
         !window.confirm('Open another file? The changes to the current scene that you have not exported will be lost.')) return;
     try {
-      await this.studio.open(bytes, name, options);
-      hideMessage();
+      const opened = await this.studio.open(bytes, name, options);
+      showOpenedFaults(opened.faults);
     } catch (error) {
       if (error.canScaleDown) {
         showMessage(`${error.message}\nScale it down to fit? The scene so far stays as it is until you choose.`, {
