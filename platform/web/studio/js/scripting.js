@@ -42,6 +42,11 @@ export function createScriptingObject(studio, panels) {
       if (region(r) === 0) throw new Error('fill paints a region 1 to 4');
       panels.paint.fillAt(x, y, r - 1, tolerance);
     },
+    // Water found from a tap goes into region r (1..4); region 0 takes it out of every region.
+    findWater(r, x, y, { not = [] } = {}) {
+      scene();
+      return panels.paint.findWaterAt(x, y, region(r), not);
+    },
     undo: () => session.undo(),
     redo: () => session.redo(),
     get canUndo() { return session.history.canUndo; },

@@ -4,6 +4,7 @@
 
 import { checkField, choiceField, numberField } from './fields.js';
 import { REGION_COLORS, regionName, swatch } from '../regions.js';
+import { WavePresets } from './wave-presets.js';
 
 const WAVE_CONTROLS = [
   ['Amplitude', () => numberField({ label: 'Height of the waves', min: 0, max: 40,
@@ -32,6 +33,7 @@ export class WavesPanel {
     this.region = 0;
     this.controls = {};
     this.buildTabs();
+    this.presets = new WavePresets(session, document.getElementById('wave-presets'), () => this.region);
     const holder = document.getElementById('wave-fields');
     holder.className = 'wave-grid';
     for (const [field, make] of WAVE_CONTROLS) {
@@ -70,6 +72,7 @@ export class WavesPanel {
   }
 
   setEnabled(enabled) {
+    this.presets?.setEnabled(enabled);
     for (const control of Object.values(this.controls)) {
       for (const input of control.inputs) input.disabled = !enabled;
     }
