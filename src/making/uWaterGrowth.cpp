@@ -11,6 +11,9 @@ namespace {
 // A step costs 1 besides its change of colour, so that where colours are
 // even the nearer seed wins; a step of colour costs this much more.
 constexpr uint32_t kCostPerColourStep = 16;
+// Enclosed land of at most one cell in this many becomes water.
+constexpr size_t kLargestHoleShare = 200;
+constexpr uint64_t kCostCeiling = std::numeric_limits<uint32_t>::max() - 1;
 
 // A queue entry orders by cost, then by cell, then by label, so that the
 // order of the search is one and the same whatever heap the library uses.
@@ -33,6 +36,46 @@ TCellColour ColourAround(const TReducedPhoto& reduced, TCellPoint at) {
   }
   return {static_cast<int32_t>(light / count), static_cast<int32_t>(redGreen / count),
           static_cast<int32_t>(yellowBlue / count)};
+}
+
+// Land that water encloses on every side and that is small against the
+// photo is a glint, a reed bed or a ripple's crest the growth went around:
+// it becomes water. Land that touches the photo's edge or holds a "not
+// water" tap stays.
+void FillSmallHoles(int32_t width, int32_t height, const std::vector<TCellPoint>& notWater,
+                    std::vector<ECellLabel>& labels) {
+  const size_t cellCount = labels.size();
+  const size_t largestHole = cellCount / kLargestHoleShare;
+  std::vector<uint8_t> seen(cellCount, 0);
+  std::vector<uint8_t> keep(cellCount, 0);
+  for (const TCellPoint& tap : notWater) keep[static_cast<size_t>(tap.Y) * width + tap.X] = 1;
+  std::vector<uint32_t> component;
+  for (size_t start = 0; start < cellCount; ++start) {
+    if (seen[start] || labels[start] != ECellLabel::Land) continue;
+    component.clear();
+    component.push_back(static_cast<uint32_t>(start));
+    seen[start] = 1;
+    bool stays = false;
+    for (size_t next = 0; next < component.size(); ++next) {
+      const uint32_t cell = component[next];
+      const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(width));
+      const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(width));
+      stays = stays || keep[cell] || x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      auto visit = [&](int32_t nx, int32_t ny) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
+        const size_t neighbour = static_cast<size_t>(ny) * width + nx;
+        if (seen[neighbour] || labels[neighbour] != ECellLabel::Land) return;
+        seen[neighbour] = 1;
+        component.push_back(static_cast<uint32_t>(neighbour));
+      };
+      visit(x - 1, y);
+      visit(x + 1, y);
+      visit(x, y - 1);
+      visit(x, y + 1);
+    }
+    if (stays || component.size() > largestHole) continue;
+    for (const uint32_t cell : component) labels[cell] = ECellLabel::Water;
+  }
 }
 
 }  // namespace
@@ -87,8 +130,9 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
       if (settled[next]) return;
       const TCellColour& there = reduced.At(nx, ny);
       const int32_t change = std::max(0, ColourDistance(here, there) - costs.Slack);
-      const uint32_t added = (1 + static_cast<uint32_t>(change) * kCostPerColourStep) * static_cast<uint32_t>(weight);
-      const uint32_t total = cost + added;
+      const uint64_t added = (1 + uint64_t{static_cast<uint32_t>(change)} * kCostPerColourStep) * static_cast<uint32_t>(weight);
+      // Land grows without a limit; its cost stops at the largest a key holds.
+      const uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(cost + added, kCostCeiling));
       if (label == ECellLabel::Water && total > maxCost) return;
       offer(next, total, label);
     };
@@ -101,6 +145,7 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
   for (size_t i = 0; i < cellCount; ++i) {
     if (!settled[i]) labels[i] = ECellLabel::Land;
   }
+  FillSmallHoles(width, height, notWater, labels);
   return labels;
 }
 
