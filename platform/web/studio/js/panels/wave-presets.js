@@ -17,12 +17,18 @@ export const WAVE_PRESETS = [
       Vertical: 1, Horizontal: 1, Perspective: 1, Jitter: 6 } },
 ];
 
-// What a preset sets, in the words of the wave fields.
+// What a preset sets, in the words of the wave fields: in full for the
+// button's title, and short for under its name.
 export function presetSummary(wave) {
   const moves = [wave.Vertical && 'up and down', wave.Horizontal && 'sideways'].filter(Boolean).join(' and ');
   return `${wave.Amplitude} px high, ${wave.WaveCount} waves per picture height, speed ${wave.PhaseStep}°, ` +
     `${wave.Direction ? 'towards you' : 'away from you'}, shape ${wave.Period}°, moving ${moves}` +
     `${wave.Perspective ? ', with perspective' : ''}, ragged crest ${wave.Jitter} px`;
+}
+
+export function presetShortSummary(wave) {
+  return `${wave.Amplitude} px · ${wave.WaveCount} waves · speed ${wave.PhaseStep}°` +
+    `${wave.Horizontal ? ' · sideways' : ''}${wave.Jitter ? ` · ragged ${wave.Jitter} px` : ''}`;
 }
 
 export class WavePresets {
@@ -35,9 +41,9 @@ export class WavePresets {
       const name = document.createElement('strong');
       name.textContent = preset.name;
       const words = document.createElement('small');
-      words.textContent = `${preset.words}: ${presetSummary(preset.wave)}`;
+      words.textContent = `${preset.words} (${presetShortSummary(preset.wave)})`;
       button.append(name, words);
-      button.title = `Set the waves of the region being painted to "${preset.name}"`;
+      button.title = `Sets the waves of the region being painted: ${presetSummary(preset.wave)}`;
       button.disabled = true;
       button.addEventListener('click', () => session.setWave(regionOf(), { ...preset.wave }));
       holder.append(button);
