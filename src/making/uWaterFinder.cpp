@@ -6,6 +6,7 @@
 #include "common/uErrors.h"
 #include "uReducedPhoto.h"
 #include "uWaterGrowth.h"
+#include "uMirrorShore.h"
 
 namespace qx {
 namespace {
@@ -86,7 +87,8 @@ TWaterMask FindWaterWith(const TBitmap& photo, const TWaterTaps& taps, const TGr
   for (const TTap& tap : taps.Water) water.push_back(CellOf(photo, reduced, tap));
   for (const TTap& tap : taps.NotWater) notWater.push_back(CellOf(photo, reduced, tap));
 
-  const std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
+  std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
+  CutAtMirrorShore(reduced, labels);
   const size_t found = static_cast<size_t>(std::count(labels.begin(), labels.end(), ECellLabel::Water));
   if (found < std::max(kLeastWaterCells, labels.size() / kLeastWaterShare)) {
     std::string where = TapText(taps.Water.front());

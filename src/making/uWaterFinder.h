@@ -9,7 +9,9 @@
 // than one sideways or down, since water lies below its shore. The sky grows
 // against it from the top row where its colour is far from the tapped
 // water's, and "not water" taps grow with it, so that water ends at the
-// strongest edge between them.
+// strongest edge between them. Where the water's upper edge lies a little
+// above a row about which the photo mirrors itself, as calm water mirrors
+// its shore, the water ends at that row.
 // The border of the reduced mask is then drawn again at full size, each
 // pixel taking the side whose colour it is nearer to.
 //

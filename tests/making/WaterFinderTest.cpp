@@ -113,8 +113,8 @@ struct TPhotoCase {
 };
 
 const TPhotoCase kPhotoCases[] = {
-    {"misty-lake", {{480, 520}}, {}, 990, 80},
-    {"dusk-lake", {{300, 520}}, {}, 960, 25},
+    {"misty-lake", {{480, 520}}, {}, 975, 5},
+    {"dusk-lake", {{300, 520}}, {}, 955, 5},
     {"boats-lake", {{300, 255}}, {}, 830, 12},
     {"deck-lake", {{300, 200}}, {}, 975, 20},
     {"night-sea", {{300, 820}}, {}, 995, 5},
@@ -123,6 +123,8 @@ const TPhotoCase kPhotoCases[] = {
     {"forest-stream", {{420, 520}}, {}, 75, 5},
     {"water-drop", {{300, 450}}, {}, 370, 5},
 };
+
+void PrintTo(const TPhotoCase& c, std::ostream* out) { *out << c.Name; }
 
 class WaterPhotoSet : public ::testing::TestWithParam<TPhotoCase> {};
 
