@@ -118,13 +118,23 @@ const TPhotoCase kPhotoCases[] = {
     {"boats-lake", {{300, 255}}, {}, 830, 12},
     {"deck-lake", {{300, 200}}, {}, 975, 20},
     {"night-sea", {{300, 820}}, {}, 995, 5},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}}, {}, 220, 5},
+    {"dune-sea", {{150, 230}}, {}, 80, 5},
     {"fog-pier", {{80, 420}}, {}, 480, 360},
     {"forest-stream", {{420, 520}}, {}, 75, 5},
     {"water-drop", {{300, 450}}, {}, 370, 5},
+    // Hard photos with more taps: the shallows beside the boats and right of
+    // the jetty, the sea between the grass blades, the fog with the sky
+    // marked, a close-up whose water darkens to black at the top.
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 900, 20},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 370, 10},
+    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 910, 470},
+    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 950, 5},
 };
 
-void PrintTo(const TPhotoCase& c, std::ostream* out) { *out << c.Name; }
+std::string CaseNameOf(const TPhotoCase& c) {
+  return std::string(c.Name) + "_" + std::to_string(c.Water.size() + c.NotWater.size()) + "_taps";
+}
+void PrintTo(const TPhotoCase& c, std::ostream* out) { *out << CaseNameOf(c); }
 
 class WaterPhotoSet : public ::testing::TestWithParam<TPhotoCase> {};
 
