@@ -79,7 +79,7 @@ void DrawLabels(const TBitmap& photo, const TReducedPhoto& reduced, const std::v
 
 size_t TWaterMask::Count() const { return static_cast<size_t>(std::count(Pixels.begin(), Pixels.end(), 1)); }
 
-TWaterMask FindWaterWith(const TBitmap& photo, const TWaterTaps& taps, const TGrowthCosts& costs) {
+TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps) {
   if (photo.Empty()) throw EQxError("There is no photo to find water in");
   if (taps.Water.empty()) throw EQxError("Tap at least once on the water");
   const TReducedPhoto reduced = ReducePhoto(photo);
@@ -87,7 +87,7 @@ TWaterMask FindWaterWith(const TBitmap& photo, const TWaterTaps& taps, const TGr
   for (const TTap& tap : taps.Water) water.push_back(CellOf(photo, reduced, tap));
   for (const TTap& tap : taps.NotWater) notWater.push_back(CellOf(photo, reduced, tap));
 
-  std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
+  std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, TGrowthCosts{});
   CutAtMirrorShore(reduced, labels);
   const size_t found = static_cast<size_t>(std::count(labels.begin(), labels.end(), ECellLabel::Water));
   if (found < std::max(kLeastWaterCells, labels.size() / kLeastWaterShare)) {
@@ -105,7 +105,5 @@ TWaterMask FindWaterWith(const TBitmap& photo, const TWaterTaps& taps, const TGr
   DrawLabels(photo, reduced, labels, mask);
   return mask;
 }
-
-TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps) { return FindWaterWith(photo, taps, TGrowthCosts{}); }
 
 }  // namespace qx

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "common/uSceneBitmap.h"
-#include "uWaterGrowth.h"
 
 namespace qx {
 
@@ -51,8 +50,5 @@ struct TWaterMask {
 // 2000,40 lies outside the photo (1920 x 1080)") and when the water taps
 // find nothing water-like, such as a tap on a leafy tree.
 TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps);
-
-// The same with other costs than the tuned ones: for measuring them.
-TWaterMask FindWaterWith(const TBitmap& photo, const TWaterTaps& taps, const TGrowthCosts& costs);
 
 }  // namespace qx
