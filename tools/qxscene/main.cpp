@@ -14,11 +14,11 @@ using qx::tool::TCommand;
 
 const TCommand* const kCommands[] = {&qx::tool::BuildCommand,   &qx::tool::PackCommand,   &qx::tool::InfoCommand,
                                      &qx::tool::ExtractCommand, &qx::tool::RenderCommand, &qx::tool::DemoCommand,
-                                     &qx::tool::StudioCommand};
+                                     &qx::tool::StudioCommand,  &qx::tool::FindWaterCommand};
 
 void PrintOverview(std::FILE* out) {
   std::fprintf(out, "usage: qxscene COMMAND [ARGUMENTS]\n       qxscene --version\n\ncommands:\n");
-  for (const TCommand* command : kCommands) std::fprintf(out, "  %-8s %s\n", command->Name, command->Summary);
+  for (const TCommand* command : kCommands) std::fprintf(out, "  %-10s %s\n", command->Name, command->Summary);
   std::fprintf(out, "\n'qxscene COMMAND --help' describes one command; 'qxscene --version' says the version.\n");
 }
 

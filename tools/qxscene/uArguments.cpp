@@ -33,6 +33,25 @@ std::optional<std::string> TArguments::TakeValue(const std::string& name, const 
   return value;
 }
 
+std::vector<std::string> TArguments::TakeValues(const std::string& name) {
+  std::vector<std::string> values;
+  for (size_t i = 0; i < Arguments_.size();) {
+    const std::string& argument = Arguments_[i];
+    if (argument == name) {
+      if (i + 1 >= Arguments_.size()) throw EUsageError(argument + " needs a value");
+      values.push_back(Arguments_[i + 1]);
+      Arguments_.erase(Arguments_.begin() + static_cast<std::ptrdiff_t>(i),
+                       Arguments_.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    } else if (argument.rfind(name + "=", 0) == 0) {
+      values.push_back(argument.substr(name.size() + 1));
+      Arguments_.erase(Arguments_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return values;
+}
+
 std::vector<std::string> TArguments::TakePositionals() {
   for (const std::string& argument : Arguments_) {
     if (argument.size() > 1 && argument[0] == '-') throw EUsageError("unknown option \"" + argument + "\"");

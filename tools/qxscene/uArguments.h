@@ -25,6 +25,8 @@ class TArguments {
   bool TakeFlag(const std::string& name);
   // Takes "--name VALUE" or "--name=VALUE" (or the short alias "-o VALUE").
   std::optional<std::string> TakeValue(const std::string& name, const std::string& alias = "");
+  // Takes every "--name VALUE" and "--name=VALUE", in their order.
+  std::vector<std::string> TakeValues(const std::string& name);
   // What is left, all positional; an option nobody took is an error.
   std::vector<std::string> TakePositionals();
 

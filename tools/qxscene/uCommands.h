@@ -22,6 +22,7 @@ extern const TCommand ExtractCommand;
 extern const TCommand RenderCommand;
 extern const TCommand DemoCommand;
 extern const TCommand StudioCommand;
+extern const TCommand FindWaterCommand;
 
 // Prints the command's usage on stdout when --help is among the arguments.
 bool PrintedHelp(const TCommand& command, const TArguments& arguments);

@@ -12,6 +12,7 @@
 #include "common/uMessageBox.h"
 #include "common/uSceneBitmap.h"
 #include "config/uSettings.h"
+#include "making/uWaterFinder.h"
 #include "render/uFrameSequence.h"
 #include "render/uResizer.h"
 #include "scene/uJpegImage.h"
@@ -505,5 +506,34 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("frame", &TStudioRenderer::Frame)
       .function("lastError", &TStudioRenderer::LastError);
 }
+
+// --- Water found from taps (making/uWaterFinder.h) ---
+
+namespace {
+
+// Taps as a flat array [x0, y0, x1, y1, ...] of whole picture pixels.
+std::vector<TTap> TapsOf(const val& flat) {
+  const std::vector<int32_t> numbers = emscripten::vecFromJSArray<int32_t>(flat);
+  std::vector<TTap> taps;
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2) taps.push_back({numbers[i], numbers[i + 1]});
+  return taps;
+}
+
+// { error: "", mask: Uint8Array of width*height, 1 for water } or { error }.
+val FindWaterInScene(const TStudioSceneHandle& scene, const val& water, const val& notWater) {
+  val result = val::object();
+  TWaterMask mask;
+  const std::string error = Guarded([&] { mask = FindWater(scene.Scene().Picture(), {TapsOf(water), TapsOf(notWater)}); });
+  result.set("error", error);
+  if (error.empty()) {
+    const val view(emscripten::typed_memory_view(mask.Pixels.size(), mask.Pixels.data()));
+    result.set("mask", val::global("Uint8Array").new_(view));
+  }
+  return result;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(quellmoor_find_water) { emscripten::function("findWater", &FindWaterInScene); }
 
 }  // namespace qx

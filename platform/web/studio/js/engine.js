@@ -45,6 +45,11 @@
  *     scene.mask()                 -> Uint8Array of width*height region codes 0 (land) .. 4, row 0 on top
  *     scene.setMask(codes)         codes: Uint8Array(width*height) of 0..4; anything else throws
  *     scene.maskColors             -> [[r,g,b] of region 1 .. 4]  the mask PNG's exact colours
+ *     scene.findWater(taps, notTaps = [])
+ *                                  -> Uint8Array of width*height, 1 where water connected to the taps
+ *                                     ([[x, y], ...] in picture pixels) was found: the mask that
+ *                                     `qxscene find-water` writes for the same photo and taps.
+ *                                     A tap outside the picture or on nothing water-like throws
  *     scene.waves()                -> four wave records, region 1 first:
  *                                     { Amplitude, WaveCount, PhaseStep, Direction, Horizontal, Vertical,
  *                                       Perspective, Period, Jitter }  (flags are 0 or 1; all integers)
@@ -300,6 +305,12 @@ class Scene {
   mask() { return new Uint8Array(this.live.maskCodes()); }
 
   setMask(codes) { check(this.live.setMaskCodes(bytesOf(codes, 'the mask'))); }
+
+  findWater(taps, notTaps = []) {
+    const result = this.module.findWater(this.live, taps.flat(), notTaps.flat());
+    check(result.error);
+    return result.mask;
+  }
 
   get maskColors() {
     return Array.from(this.module.maskColors(), (word) => [(word >> 16) & 255, (word >> 8) & 255, word & 255]);

@@ -59,6 +59,11 @@ export function createScriptingObject(studio, panels) {
       finite(y, 'y');
       panels.paint.fillAt(x, y, r - 1, tolerance);
     },
+    // Water found from a tap goes into region r (1..4); region 0 takes it out of every region.
+    findWater(r, x, y, { not = [] } = {}) {
+      scene();
+      return panels.paint.findWaterAt(x, y, region(r), not);
+    },
     undo: () => session.undo(),
     redo: () => session.redo(),
     get canUndo() { return session.history.canUndo; },

@@ -5,6 +5,8 @@
 
 import { strokeLine } from '../paint/brush.js';
 import { fillSimilar } from '../paint/fill.js';
+import { applyFoundWater } from '../paint/find-water.js';
+import { showError } from '../messages.js';
 import { fillPolygon } from '../paint/polygon.js';
 import { REGION_COLORS, regionName, swatch } from '../regions.js';
 import { PaintView } from './paint-view.js';
@@ -19,12 +21,13 @@ const MASK_STRIP_PIXELS = 1 << 20;
 const MAX_OVERLAY_PIXELS = 16 * 1024 * 1024;
 
 // One key per tool, as the buttons' titles say; 1 to 4 pick the region.
-const TOOL_KEYS = { b: 'brush', e: 'eraser', f: 'fill', p: 'polygon', m: 'pan' };
+const TOOL_KEYS = { b: 'brush', e: 'eraser', f: 'fill', p: 'polygon', m: 'pan', w: 'water' };
 
 const TOOL_HINTS = {
   brush: 'Drag to paint. Scroll to zoom; drag with the middle button to move.',
   eraser: 'Drag to turn water back into land.',
   fill: 'Click to fill the area of similar colour (see Fill tolerance).',
+  water: 'Tap the water to add it to the region; Shift+tap (or "Not water") takes an area out.',
   polygon: 'Click the corners; click the first corner again, double-click or press Enter to fill. Esc cancels.',
   pan: 'Drag to move the picture. Scroll to zoom.',
 };
@@ -206,6 +209,7 @@ export class PaintPanel {
     if (event.button !== 0) return;
     const [x, y] = this.toPicture(event);
     if (this.tool === 'fill') return this.fillAt(x, y);
+    if (this.tool === 'water') return this.tapWater(x, y, event.shiftKey || document.getElementById('not-water').checked);
     if (this.tool === 'polygon') return this.addPolygonPoint(x, y, event);
     const code = this.tool === 'eraser' ? 0 : this.region + 1;
     this.drag = { kind: 'stroke', before: this.session.beginStroke(), code, last: [x, y] };
@@ -265,6 +269,21 @@ export class PaintPanel {
     const before = this.session.beginStroke();
     fillSimilar(mask, picture, width, height, x, y, tolerance, region + 1);
     this.session.endStroke(before);
+  }
+
+  // code 1..4 adds the water found at (x, y) to that region, 0 takes it out of every region.
+  findWaterAt(x, y, code, notWater = []) {
+    return applyFoundWater(this.session, code, x, y, { notWater });
+  }
+
+  // A tap of the "Find water" tool: the found water into the region, or out of it.
+  tapWater(x, y, takeOut) {
+    const code = this.region + 1;
+    try {
+      applyFoundWater(this.session, takeOut ? 0 : code, x, y, { onlyFrom: takeOut ? code : null });
+    } catch (error) {
+      showError(error);
+    }
   }
 
   paintPolygon(points, code) {

@@ -5,6 +5,7 @@
 
 import { checkField, choiceField, numberField, showFault } from './fields.js';
 import { REGION_COLORS, regionName, swatch } from '../regions.js';
+import { WavePresets } from './wave-presets.js';
 
 const WAVE_CONTROLS = [
   ['Amplitude', () => numberField({ name: 'Amplitude', label: 'Height of the waves', min: 0, max: 40,
@@ -33,6 +34,7 @@ export class WavesPanel {
     this.region = 0;
     this.controls = {};
     this.buildTabs();
+    this.presets = new WavePresets(session, document.getElementById('wave-presets'), () => this.region);
     const holder = document.getElementById('wave-fields');
     holder.className = 'wave-grid';
     for (const [field, make] of WAVE_CONTROLS) {
@@ -71,6 +73,7 @@ export class WavesPanel {
   }
 
   setEnabled(enabled) {
+    this.presets?.setEnabled(enabled);
     for (const control of Object.values(this.controls)) {
       for (const input of control.inputs) input.disabled = !enabled;
     }

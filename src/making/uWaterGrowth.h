@@ -1,0 +1,40 @@
+#pragma once
+// Growing water over the cells of a reduced photo from the cells of the
+// taps: a search for the cheapest way to each cell, in which water and
+// "not water" seeds compete and a cell goes to whichever reaches it first.
+
+#include <cstdint>
+#include <vector>
+
+#include "uReducedPhoto.h"
+
+namespace qx {
+
+struct TCellPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+// What a step costs. Colour changes below Slack are free, so that water
+// that darkens slowly toward the bottom of a photo costs nothing to cross;
+// a step against the side it belongs to (water going up, land going down)
+// costs UpWeight times as much. Water reaches no further than MaxCost.
+struct TGrowthCosts {
+  int32_t Slack = 8;
+  int32_t UpWeight = 3;
+  int32_t MaxCost = 500;
+  // Cells of the top row further than TopGap from every tap's colour grow as
+  // land: the sky then meets the water at the strongest edge between them.
+  int32_t TopGap = 150;
+};
+
+enum class ECellLabel : uint8_t { Land = 0, Water = 1 };
+
+// One label per cell: Water where a water seed reached the cell first within
+// MaxCost, Land elsewhere. Seeds must lie inside the reduced photo. Water
+// pays UpWeight for a step up, land for a step down: water lies below its
+// shore, and what lies above the shore reaches down to it.
+std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
+                                  const std::vector<TCellPoint>& notWater, const TGrowthCosts& costs);
+
+}  // namespace qx
