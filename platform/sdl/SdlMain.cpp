@@ -62,6 +62,15 @@ std::optional<std::string> Environment(const char* name) {
   return std::string(value);
 }
 
+// Once every sound is in memory: the directory goes, and the sounds that
+// could not be written to it are named (once).
+void RemoveTempDir(const TSaverSession& session, TSdlTempDir& tempDir) {
+  if (!tempDir.Removed() && !session.SoundWriteFailure().empty()) {
+    std::fprintf(stderr, "quellmoor: %s\n", session.SoundWriteFailure().c_str());
+  }
+  tempDir.Remove();
+}
+
 // The frame loop: handle what is pending, then one frame (it sleeps to the
 // 32 ms pace itself); when the session has nothing to do, wait for events.
 // Once every sound is in memory the temporary directory goes: nothing on
@@ -73,7 +82,7 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
     if (window.Closed()) break;
     bool done = true;
     session.ApplicationIdle(done);
-    if (session.SoundsPrepared()) tempDir.Remove();
+    if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (options.Frames && stats.Frames() >= *options.Frames) {
       if (options.Hold) {
         // The last frame stays on screen; input and signals still end it.
@@ -136,12 +145,14 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     // The sounds are extracted, read and converted on a thread of their
     // own: the first frame and the input never wait for them.
-    TThreadedWavePreparer preparer;
+    // A termination signal stops it beginning any file the handler would
+    // then have to chase.
+    TThreadedWavePreparer preparer(&TSdlTempDir::NoMoreFiles());
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform, preparer};
     TSaverSession session(seams, scene, options.Mode == TDisplayMode::Windowed, options.Overrides);
     window.Attach(session);
     const bool running = session.FormShow();
-    if (session.SoundsPrepared()) tempDir.Remove();
+    if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (!running) return kExitFailure;
     RunFrames(session, window, options, stats, tempDir);
     if (options.Stats) std::fputs(stats.Summary(session.Settings()).c_str(), stdout);
