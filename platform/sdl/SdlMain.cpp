@@ -19,6 +19,7 @@
 
 #include "SdlArguments.h"
 #include "SdlAudioOutput.h"
+#include "SdlClientLibraries.h"
 #include "SdlDisplayCheck.h"
 #include "SdlFrameStats.h"
 #include "SdlHugePages.h"
@@ -120,6 +121,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::optional<std::string> display = Environment("DISPLAY");
     ExpectADisplay(videoDriver, display);
     TSdlTempDir tempDir;
+    KeepClientLibrariesInside("/run/user", tempDir.LibrarySubdirectory());
     const TSdlSubsystems sdl(videoDriver, display);
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
 

@@ -31,6 +31,7 @@ namespace {
 // the handler can run, only read by it.
 constexpr size_t kPathCapacity = 4096;
 char SignalDirectory[kPathCapacity];
+char SignalSubdirectory[kPathCapacity];
 char SignalFiles[TSdlTempDir::kMaxNames][kPathCapacity];
 volatile sig_atomic_t SignalPathsReady = 0;
 TStopFlag NoMoreFilesFlag;
@@ -137,6 +138,7 @@ TSdlTempDir::TSdlTempDir() {
   Path_ = pattern;
   const auto names = KnownNames();
   for (size_t i = 0; i < names.size(); ++i) CopyPath(SignalFiles[i], Directory() + names[i]);
+  CopyPath(SignalSubdirectory, LibrarySubdirectory());
   CopyPath(SignalDirectory, Path_);
   SignalPathsReady = 1;
   // A library that ends the process with exit() (Xlib on an X error)
@@ -159,6 +161,7 @@ void TSdlTempDir::Remove() {
   Removed_ = true;
   SignalPathsReady = 0;
   for (const std::string& name : KnownNames()) unlink((Directory() + name).c_str());
+  rmdir(LibrarySubdirectory().c_str());
   rmdir(Path_.c_str());
 }
 
@@ -173,6 +176,7 @@ void TSdlTempDir::RemoveOnSignal() {
     // the directory; the next round takes it.
     for (int attempt = 0; attempt < kRemovalAttempts; ++attempt) {
       for (const auto& file : SignalFiles) unlink(file);
+      rmdir(SignalSubdirectory);
       if (rmdir(SignalDirectory) == 0 || errno == ENOENT) break;
       if (errno != ENOTEMPTY && errno != EEXIST && errno != EBUSY) break;
       const timespec pause{0, 1000000};

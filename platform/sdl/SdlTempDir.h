@@ -31,7 +31,13 @@ class TSdlTempDir : public ITempFiles {
   TSdlTempDir(const TSdlTempDir&) = delete;
   TSdlTempDir& operator=(const TSdlTempDir&) = delete;
 
+  // A subdirectory of that name inside is removed with the directory when
+  // it is empty (client libraries keep their runtime files there, see
+  // SdlClientLibraries.h).
+  static constexpr const char* kLibrarySubdirectory = "lib";
+
   std::string Directory() override { return Path_ + "/"; }
+  std::string LibrarySubdirectory() const { return Path_ + "/" + kLibrarySubdirectory; }
   bool Exists(const std::string& path) override;
   void Delete(const std::string& path) override;
 
