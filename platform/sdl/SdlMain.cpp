@@ -24,6 +24,7 @@
 #include "SdlFrameStats.h"
 #include "SdlHugePages.h"
 #include "SdlXDisplay.h"
+#include "SdlXFaults.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
 #include "SdlServices.h"
@@ -124,6 +125,10 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     KeepClientLibrariesInside("/run/user", tempDir.LibrarySubdirectory());
     const TSdlSubsystems sdl(videoDriver, display);
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
+    // Xlib's handlers only where SDL runs on X11 (not on Wayland or the
+    // dummy driver).
+    const char* runningDriver = SDL_GetCurrentVideoDriver();
+    if (runningDriver && std::string(runningDriver) == "x11") EndOnXFaults(display.value_or(""));
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
