@@ -21,6 +21,7 @@
 #include "SdlAudioOutput.h"
 #include "SdlClientLibraries.h"
 #include "SdlDisplayCheck.h"
+#include "SdlDisplayClaim.h"
 #include "SdlFrameStats.h"
 #include "SdlHugePages.h"
 #include "SdlXDisplay.h"
@@ -128,7 +129,18 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     // Xlib's handlers only where SDL runs on X11 (not on Wayland or the
     // dummy driver).
     const char* runningDriver = SDL_GetCurrentVideoDriver();
-    if (runningDriver && std::string(runningDriver) == "x11") EndOnXFaults(display.value_or(""));
+    const bool onX11 = runningDriver && std::string(runningDriver) == "x11";
+    if (onX11) EndOnXFaults(display.value_or(""));
+    // One saver of the user on the display; XScreenSaver's hacks (one in
+    // each monitor's window) are not held back.
+    std::optional<TSdlDisplayClaim> claim;
+    if (onX11 && options.Mode != TDisplayMode::Embedded) {
+      claim.emplace();
+      if (!claim->Held()) {
+        std::fprintf(stderr, "quellmoor: a saver is already running on the display %s\n", display.value_or("").c_str());
+        return 0;
+      }
+    }
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
