@@ -1,6 +1,7 @@
 // Sound output over SDL2 audio.
 // Implements: IAudioOutput (16-bit interleaved samples pulled on SDL's audio
-// thread, SDL converting rate and channels to the device).
+// thread, SDL converting rate and channels to the device), the feed held to
+// real time for a device that never blocks.
 // Leaves out: choosing a device (the system's default) and volume.
 
 #include "SdlAudioOutput.h"
@@ -56,6 +57,8 @@ bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   wanted.userdata = this;
   Source_ = &source;
   Channels_ = format.Channels;
+  Pacer_ = TFeedPacer(format.SampleRate);
+  Closing_ = false;
   // No changes allowed: SDL converts our format to the device's own.
   SDL_AudioSpec obtained{};
   Device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -71,6 +74,7 @@ bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
 
 void TSdlAudioOutput::Close() {
   if (Device_ != 0) {
+    Closing_ = true;
     // Returns once the callback has finished and will not run again.
     SDL_CloseAudioDevice(Device_);
     Device_ = 0;
@@ -90,7 +94,18 @@ void SDLCALL TSdlAudioOutput::Pull(void* userdata, Uint8* stream, int length) {
     return;
   }
   // SDL hands a buffer of the format asked for, suitably aligned.
-  self->Source_->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / frameBytes);
+  const size_t frames = static_cast<size_t>(length) / frameBytes;
+  self->Source_->Render(reinterpret_cast<int16_t*>(stream), frames);
+  // Waiting here, on SDL's thread, holds back the device's next request.
+  // SDL holds the device's lock meanwhile, which Close needs: the wait is
+  // taken in short steps and ends when closing begins.
+  constexpr uint32_t kWaitStep = 5;
+  uint32_t wait = self->Pacer_.AfterFeed(frames, SDL_GetTicks64());
+  while (wait > 0 && !self->Closing_) {
+    const uint32_t step = wait < kWaitStep ? wait : kWaitStep;
+    SDL_Delay(step);
+    wait -= step;
+  }
 }
 
 }  // namespace qx::sdl

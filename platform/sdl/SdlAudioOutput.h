@@ -2,11 +2,15 @@
 // The mixer's sound device on Linux: SDL2 audio pulling from the mixer on
 // SDL's audio thread. SDL converts the mixer's format to whatever the
 // device plays. No device (or no working driver): Open reports false and
-// the saver stays silent, without any message.
+// the saver stays silent, without any message. A device that takes the
+// sound faster than it plays (ALSA's null device) is fed in real time.
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "sound/uAudioOutput.h"
+#include "sound/uFeedPacer.h"
 
 namespace qx::sdl {
 
@@ -26,6 +30,11 @@ class TSdlAudioOutput : public IAudioOutput {
   SDL_AudioDeviceID Device_ = 0;
   IAudioSource* Source_ = nullptr;
   int Channels_ = 2;
+  // Used on SDL's audio thread only, once the device runs.
+  TFeedPacer Pacer_{22050};
+  // Raised by Close before it waits for SDL's thread: the pacer's wait
+  // (inside the callback, which SDL runs under the device's lock) gives up.
+  std::atomic<bool> Closing_{false};
   bool SubsystemStarted_ = false;
 };
 

@@ -78,8 +78,10 @@ void RemoveRunDirectory(int parentFd, const char* name, const struct stat& seen)
     const std::string_view entryName = entry->d_name;
     if (entryName == "." || entryName == "..") continue;
     struct stat info {};
-    if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) continue;
-    unlinkat(fd, entry->d_name, 0);
+    if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // An empty subdirectory (where a client library kept nothing) goes
+    // too; one holding anything stays, and keeps the run's directory.
+    unlinkat(fd, entry->d_name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
   }
   closedir(dir);
   unlinkat(parentFd, name, AT_REMOVEDIR);

@@ -25,8 +25,8 @@ std::string OwnRunDirectoryPrefix();
 // In parent, removes each directory named as a run's whose process has
 // ended, with the files inside, when it belongs to this user. Never follows
 // a link (the directory entry, or one inside), never touches what another
-// user owns, and leaves anything unexpected (a subdirectory inside) where
-// it is; without /proc, where no run could be told alive, it removes
+// user owns, and leaves anything unexpected (a subdirectory inside that is
+// not empty) where it is; without /proc, where no run could be told alive, it removes
 // nothing. Raises nothing: what cannot be removed stays.
 void RemoveDirectoriesOfEndedRuns(const std::string& parent);
 

@@ -46,7 +46,9 @@ std::optional<double> CpuSecondsOfProcess(int pid) {
 
 void TSdlFrameStats::FramePresented(int32_t width, int32_t height) {
   if (Frames_.Frames() == 0 && ServerPid_) ServerCpuAtFirstFrame_ = CpuSecondsOfProcess(*ServerPid_);
-  Frames_.FramePresented(MonotonicSeconds(), ProcessCpuSeconds(), width, height);
+  const double now = MonotonicSeconds();
+  Frames_.FramePresented(now, ProcessCpuSeconds(), width, height);
+  if (PaceLog_) PaceLog_->FramePresented(now);
   const std::optional<double> fps = Frames_.LastSecondFps();
   const std::optional<double> load = Frames_.LastSecondLoad();
   if (!fps || !load || (*fps == OverlayFps_ && *load == OverlayLoad_)) return;
@@ -82,6 +84,7 @@ std::string TSdlFrameStats::Summary(const TSettings& settings) const {
                 "frames: %lld\n"
                 "frame size: %dx%d\n"
                 "median frame interval: %.2f ms\n"
+                "frame interval p95 / p99: %.2f / %.2f ms\n"
                 "CPU time per frame: %.3f ms\n"
                 "memcpy of one frame: %.3f ms\n"
                 "memcpy of one frame from main memory: %.3f ms\n"
@@ -91,7 +94,8 @@ std::string TSdlFrameStats::Summary(const TSettings& settings) const {
                 "start to first frame: %.1f ms\n",
                 settings.Speed, OnOff(settings.Stretch), OnOff(settings.Proportional), OnOff(settings.Sound),
                 static_cast<long long>(frames), Frames_.FrameWidth(), Frames_.FrameHeight(),
-                Frames_.MedianIntervalMilliseconds(), cpuPerFrame, memcpy.CachedMilliseconds,
+                Frames_.MedianIntervalMilliseconds(), Frames_.IntervalPercentileMilliseconds(0.95),
+                Frames_.IntervalPercentileMilliseconds(0.99), cpuPerFrame, memcpy.CachedMilliseconds,
                 memcpy.FromMainMemoryMilliseconds, Ratio(cpuPerFrame, memcpy.CachedMilliseconds),
                 Ratio(cpuPerFrame, memcpy.FromMainMemoryMilliseconds), server.c_str(),
                 frames > 0 ? (Frames_.FirstFrameSeconds() - StartSeconds_) * 1000.0 : 0.0);

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
+#include "SdlPaceLog.h"
 #include "common/uFrameStats.h"
 #include "config/uSettings.h"
 
@@ -26,7 +29,8 @@ class TSdlFrameStats {
  public:
   // startSeconds: MonotonicSeconds() when the program started. keepIntervals:
   // see TFrameStats.
-  TSdlFrameStats(double startSeconds, bool keepIntervals) : StartSeconds_(startSeconds), Frames_(keepIntervals) {}
+  TSdlFrameStats(double startSeconds, bool keepIntervals)
+      : StartSeconds_(startSeconds), Frames_(keepIntervals), PaceLog_(TSdlPaceLog::FromEnvironment()) {}
 
   // The X server whose CPU time the summary reports beside the program's.
   void WatchServer(std::optional<int> pid) { ServerPid_ = pid; }
@@ -47,6 +51,7 @@ class TSdlFrameStats {
   double StartSeconds_;
   TFrameStats Frames_;
   std::optional<int> ServerPid_;
+  std::unique_ptr<TSdlPaceLog> PaceLog_;  // QX_PACE_LOG
   std::optional<double> ServerCpuAtFirstFrame_;
   std::string OverlayText_;
   // The figures of the text, which change about once a second.

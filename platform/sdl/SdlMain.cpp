@@ -19,10 +19,13 @@
 
 #include "SdlArguments.h"
 #include "SdlAudioOutput.h"
+#include "SdlClientLibraries.h"
 #include "SdlDisplayCheck.h"
+#include "SdlDisplayClaim.h"
 #include "SdlFrameStats.h"
 #include "SdlHugePages.h"
 #include "SdlXDisplay.h"
+#include "SdlXFaults.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
 #include "SdlServices.h"
@@ -62,6 +65,15 @@ std::optional<std::string> Environment(const char* name) {
   return std::string(value);
 }
 
+// Once every sound is in memory: the directory goes, and the sounds that
+// could not be written to it are named (once).
+void RemoveTempDir(const TSaverSession& session, TSdlTempDir& tempDir) {
+  if (!tempDir.Removed() && !session.SoundWriteFailure().empty()) {
+    std::fprintf(stderr, "quellmoor: %s\n", session.SoundWriteFailure().c_str());
+  }
+  tempDir.Remove();
+}
+
 // The frame loop: handle what is pending, then one frame (it sleeps to the
 // 32 ms pace itself); when the session has nothing to do, wait for events.
 // Once every sound is in memory the temporary directory goes: nothing on
@@ -73,7 +85,7 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
     if (window.Closed()) break;
     bool done = true;
     session.ApplicationIdle(done);
-    if (session.SoundsPrepared()) tempDir.Remove();
+    if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (options.Frames && stats.Frames() >= *options.Frames) {
       if (options.Hold) {
         // The last frame stays on screen; input and signals still end it.
@@ -111,8 +123,24 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const std::optional<std::string> display = Environment("DISPLAY");
     ExpectADisplay(videoDriver, display);
     TSdlTempDir tempDir;
+    KeepClientLibrariesInside("/run/user", tempDir.LibrarySubdirectory());
     const TSdlSubsystems sdl(videoDriver, display);
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
+    // Xlib's handlers only where SDL runs on X11 (not on Wayland or the
+    // dummy driver).
+    const char* runningDriver = SDL_GetCurrentVideoDriver();
+    const bool onX11 = runningDriver && std::string(runningDriver) == "x11";
+    if (onX11) EndOnXFaults(display.value_or(""));
+    // One saver of the user on the display; XScreenSaver's hacks (one in
+    // each monitor's window) are not held back.
+    std::optional<TSdlDisplayClaim> claim;
+    if (onX11 && options.Mode != TDisplayMode::Embedded) {
+      claim.emplace();
+      if (!claim->Held()) {
+        std::fprintf(stderr, "quellmoor: a saver is already running on the display %s\n", display.value_or("").c_str());
+        return 0;
+      }
+    }
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
@@ -136,12 +164,14 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     // The sounds are extracted, read and converted on a thread of their
     // own: the first frame and the input never wait for them.
-    TThreadedWavePreparer preparer;
+    // A termination signal stops it beginning any file the handler would
+    // then have to chase.
+    TThreadedWavePreparer preparer(&TSdlTempDir::NoMoreFiles());
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform, preparer};
     TSaverSession session(seams, scene, options.Mode == TDisplayMode::Windowed, options.Overrides);
     window.Attach(session);
     const bool running = session.FormShow();
-    if (session.SoundsPrepared()) tempDir.Remove();
+    if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (!running) return kExitFailure;
     RunFrames(session, window, options, stats, tempDir);
     if (options.Stats) std::fputs(stats.Summary(session.Settings()).c_str(), stdout);

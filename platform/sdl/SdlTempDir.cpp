@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "SdlEndedRuns.h"
 #include "common/uErrors.h"
@@ -30,8 +31,14 @@ namespace {
 // the handler can run, only read by it.
 constexpr size_t kPathCapacity = 4096;
 char SignalDirectory[kPathCapacity];
+char SignalSubdirectory[kPathCapacity];
 char SignalFiles[TSdlTempDir::kMaxNames][kPathCapacity];
 volatile sig_atomic_t SignalPathsReady = 0;
+TStopFlag NoMoreFilesFlag;
+
+// How often the signal's clean-up tries to remove the directory, a
+// millisecond apart.
+constexpr int kRemovalAttempts = 2000;
 
 std::array<std::string, TSdlTempDir::kMaxNames> KnownNames() {
   std::array<std::string, TSdlTempDir::kMaxNames> names;
@@ -131,6 +138,7 @@ TSdlTempDir::TSdlTempDir() {
   Path_ = pattern;
   const auto names = KnownNames();
   for (size_t i = 0; i < names.size(); ++i) CopyPath(SignalFiles[i], Directory() + names[i]);
+  CopyPath(SignalSubdirectory, LibrarySubdirectory());
   CopyPath(SignalDirectory, Path_);
   SignalPathsReady = 1;
   // A library that ends the process with exit() (Xlib on an X error)
@@ -153,13 +161,29 @@ void TSdlTempDir::Remove() {
   Removed_ = true;
   SignalPathsReady = 0;
   for (const std::string& name : KnownNames()) unlink((Directory() + name).c_str());
+  rmdir(LibrarySubdirectory().c_str());
   rmdir(Path_.c_str());
 }
 
+const TStopFlag& TSdlTempDir::NoMoreFiles() { return NoMoreFilesFlag; }
+
 void TSdlTempDir::RemoveOnSignal() {
-  if (!SignalPathsReady) return;
-  for (const auto& file : SignalFiles) unlink(file);
-  rmdir(SignalDirectory);
+  const int savedErrno = errno;
+  NoMoreFilesFlag.Request();
+  if (SignalPathsReady) {
+    // Another thread may be inside the creation of a file it began before
+    // the flag rose: that file appears after the first deletions and keeps
+    // the directory; the next round takes it.
+    for (int attempt = 0; attempt < kRemovalAttempts; ++attempt) {
+      for (const auto& file : SignalFiles) unlink(file);
+      rmdir(SignalSubdirectory);
+      if (rmdir(SignalDirectory) == 0 || errno == ENOENT) break;
+      if (errno != ENOTEMPTY && errno != EEXIST && errno != EBUSY) break;
+      const timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  errno = savedErrno;
 }
 
 }  // namespace qx::sdl

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "common/uStopFlag.h"
 #include "common/uTempFiles.h"
 
 namespace qx::sdl {
@@ -30,7 +31,13 @@ class TSdlTempDir : public ITempFiles {
   TSdlTempDir(const TSdlTempDir&) = delete;
   TSdlTempDir& operator=(const TSdlTempDir&) = delete;
 
+  // A subdirectory of that name inside is removed with the directory when
+  // it is empty (client libraries keep their runtime files there, see
+  // SdlClientLibraries.h).
+  static constexpr const char* kLibrarySubdirectory = "lib";
+
   std::string Directory() override { return Path_ + "/"; }
+  std::string LibrarySubdirectory() const { return Path_ + "/" + kLibrarySubdirectory; }
   bool Exists(const std::string& path) override;
   void Delete(const std::string& path) override;
 
@@ -38,10 +45,18 @@ class TSdlTempDir : public ITempFiles {
   // soon as everything extracted is in memory: the project and every
   // sound). Later calls do nothing.
   void Remove();
+  bool Removed() const { return Removed_; }
 
-  // The same from a signal handler or at exit(): only unlink and rmdir on
-  // paths prepared beforehand.
+  // The same from a signal handler or at exit(): raises NoMoreFiles, then
+  // deletes the known files and removes the directory, again and again
+  // until it is gone (a file whose creation had begun before the flag rose
+  // may still appear once), for at most about two seconds. Only atomics,
+  // unlink, rmdir and nanosleep on paths prepared beforehand; errno is kept.
   static void RemoveOnSignal();
+
+  // Raised once the directory is being removed for good: whatever writes
+  // into it (the sound preparer) begins no file after that.
+  static const TStopFlag& NoMoreFiles();
 
   const std::string& Path() const { return Path_; }
 

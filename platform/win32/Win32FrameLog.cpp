@@ -79,7 +79,6 @@ std::unique_ptr<TWin32FrameLog> TWin32FrameLog::FromEnvironment() {
 }
 
 TWin32FrameLog::TWin32FrameLog(std::string path) : Path_(std::move(path)) {
-  DrawMilliseconds_.reserve(4096);
   WineServerStat_ = FindWineServerStat();
 }
 
@@ -90,7 +89,7 @@ void TWin32FrameLog::DrawStarted() { DrawStart_ = Seconds(); }
 void TWin32FrameLog::FrameDrawn(int32_t width, int32_t height) {
   if (Frames_.Frames() == 0) WineServerCpuAtFirstFrame_ = CpuSecondsOfStat(WineServerStat_);
   const double now = Seconds();
-  DrawMilliseconds_.push_back((now - DrawStart_) * 1000.0);
+  DrawMilliseconds_.Add((now - DrawStart_) * 1000.0);
   Frames_.FramePresented(now, ProcessCpuSeconds(), width, height);
 }
 
@@ -104,8 +103,10 @@ void TWin32FrameLog::Write() const {
   std::fprintf(file, "frames %u\n", static_cast<unsigned>(frames));
   std::fprintf(file, "frame_size %dx%d\n", Frames_.FrameWidth(), Frames_.FrameHeight());
   std::fprintf(file, "median_interval_ms %.3f\n", Frames_.MedianIntervalMilliseconds());
+  std::fprintf(file, "p95_interval_ms %.3f\n", Frames_.IntervalPercentileMilliseconds(0.95));
+  std::fprintf(file, "p99_interval_ms %.3f\n", Frames_.IntervalPercentileMilliseconds(0.99));
   std::fprintf(file, "cpu_per_frame_ms %.3f\n", cpuPerFrame);
-  std::fprintf(file, "median_draw_ms %.3f\n", MedianOf(DrawMilliseconds_));
+  std::fprintf(file, "median_draw_ms %.3f\n", DrawMilliseconds_.Percentile(0.5));
   std::fprintf(file, "memcpy_cached_ms %.3f\n", memcpy.CachedMilliseconds);
   std::fprintf(file, "memcpy_main_memory_ms %.3f\n", memcpy.FromMainMemoryMilliseconds);
   std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", ratio(cpuPerFrame, memcpy.CachedMilliseconds));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/uFrameStats.h"
+#include "common/uIntervalHistogram.h"
 
 namespace qx {
 
@@ -40,7 +41,7 @@ class TWin32FrameLog {
 
   std::string Path_;
   TFrameStats Frames_{true};
-  std::vector<double> DrawMilliseconds_;
+  TIntervalHistogram DrawMilliseconds_;  // bounded, however long the run
   double DrawStart_ = 0;
   std::optional<std::string> WineServerStat_;  // the path of its stat file
   std::optional<double> WineServerCpuAtFirstFrame_;

@@ -30,7 +30,7 @@ void TFrameStats::FramePresented(double seconds, double cpuSeconds, int32_t widt
     WindowStartCpu_ = cpuSeconds;
     WindowStartFrames_ = 1;
   } else if (KeepIntervals_) {
-    Intervals_.push_back(static_cast<float>((seconds - LastFrameSeconds_) * 1000.0));
+    Intervals_.Add((seconds - LastFrameSeconds_) * 1000.0);
   }
   ++Frames_;
   LastFrameSeconds_ = seconds;
@@ -46,10 +46,6 @@ void TFrameStats::FramePresented(double seconds, double cpuSeconds, int32_t widt
     WindowStartCpu_ = cpuSeconds;
     WindowStartFrames_ = Frames_;
   }
-}
-
-double TFrameStats::MedianIntervalMilliseconds() const {
-  return MedianOf(std::vector<double>(Intervals_.begin(), Intervals_.end()));
 }
 
 double TFrameStats::CpuPerFrameMilliseconds() const {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/uIntervalHistogram.h"
+
 namespace qx {
 
 // Seconds of a monotonic clock.
@@ -18,8 +20,8 @@ using TSecondsClock = double (*)();
 
 class TFrameStats {
  public:
-  // Only with keepIntervals are the frame intervals kept for the median: a
-  // saver left running for days would otherwise hold one per frame.
+  // Only with keepIntervals are the frame intervals counted for the median
+  // and the tail (in a histogram of fixed size, however long the run).
   explicit TFrameStats(bool keepIntervals) : KeepIntervals_(keepIntervals) {}
 
   // A frame of that size reached the screen at seconds, with the process
@@ -31,8 +33,11 @@ class TFrameStats {
   int32_t FrameWidth() const { return FrameWidth_; }
   int32_t FrameHeight() const { return FrameHeight_; }
   double FirstFrameSeconds() const { return FirstFrameSeconds_; }
-  // 0 with fewer than two frames (or without kept intervals).
-  double MedianIntervalMilliseconds() const;
+  // 0 with fewer than two frames (or without kept intervals); within
+  // 5 microseconds (TIntervalHistogram).
+  double MedianIntervalMilliseconds() const { return Intervals_.Percentile(0.5); }
+  // The interval that fraction of the intervals do not exceed (0.95: p95).
+  double IntervalPercentileMilliseconds(double fraction) const { return Intervals_.Percentile(fraction); }
   // The CPU time from the first frame to the last, per frame after the first.
   double CpuPerFrameMilliseconds() const;
   // Frames per second and CPU load in percent over about the last second;
@@ -49,7 +54,7 @@ class TFrameStats {
   double FirstFrameCpu_ = 0;
   double LastFrameSeconds_ = 0;
   double LastFrameCpu_ = 0;
-  std::vector<float> Intervals_;  // milliseconds between consecutive frames
+  TIntervalHistogram Intervals_;  // milliseconds between consecutive frames
 
   double WindowStartSeconds_ = 0;
   double WindowStartCpu_ = 0;

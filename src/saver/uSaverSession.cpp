@@ -260,8 +260,30 @@ bool TSaverSession::ExtractSound(const TWaveRequest& request, const TStopFlag& s
   const size_t entry = static_cast<size_t>(request.Slot + kFirstSoundEntry);
   std::vector<std::string> names(entry + 1);
   names[entry] = request.FileName;
-  ExtractSceneEntries(*Scene_, names, &stop);
+  std::vector<TEntryWriteFailure> failures;
+  ExtractSceneEntries(*Scene_, names, &stop, &failures);
+  if (!failures.empty()) {
+    std::lock_guard lock(UnwrittenLock_);
+    UnwrittenSounds_.emplace_back(request.Slot, failures.front().Error);
+  }
   return Exists(request.FileName);
+}
+
+// Says why and which: the first failure's reason (on a full disk every
+// later sound fails alike), the slots counted from 1.
+void TSaverSession::DescribeUnwrittenSounds() {
+  std::lock_guard lock(UnwrittenLock_);
+  if (UnwrittenSounds_.empty()) return;
+  std::sort(UnwrittenSounds_.begin(), UnwrittenSounds_.end());
+  std::string slots;
+  for (const auto& [slot, error] : UnwrittenSounds_) {
+    slots += (slots.empty() ? "" : ", ") + std::to_string(slot + 1);
+  }
+  const bool one = UnwrittenSounds_.size() == 1;
+  SoundWriteFailure_ = WriteFailureText(UnwrittenSounds_.front().second, TempDir_, "the scene's sounds") + ": " +
+                       (one ? "sound " : "sounds ") + slots + " of " +
+                       std::to_string(std::min(Project_->SoundCount(), kSoundSlotCount)) +
+                       (one ? " is missing" : " are missing");
 }
 
 // Hands each finished wave to the scheduler and deletes its file: the
@@ -276,6 +298,7 @@ void TSaverSession::CollectPreparedSounds() {
                            prepared->Opened ? std::optional<TWaveHandle>(prepared->Wave) : std::nullopt);
     }
     if (!Seams_.WavePreparer.Finished()) return;
+    DescribeUnwrittenSounds();
   }
   DeleteExtractedSounds();
   SoundsPrepared_ = true;

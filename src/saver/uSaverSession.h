@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/uFramePacer.h"
@@ -119,6 +121,12 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // deleted, or the session has closed: nothing of the run is left in the
   // temporary directory.
   bool SoundsPrepared() const { return SoundsPrepared_; }
+  // Once the sounds are prepared: why some of them could not be written to
+  // the temporary directory and which ones ("not enough space in TMPDIR
+  // (...) for the scene's sounds: sounds 6, 7 of 8 are missing"); empty
+  // when every one was. The run goes on without them; the front end says
+  // it where it can without holding up the saver.
+  const std::string& SoundWriteFailure() const { return SoundWriteFailure_; }
 
   // Stopped: FormClose has run (the window's Tag is -1).
   bool Closed() const { return Stopped_; }
@@ -175,6 +183,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void CollectPreparedSounds();
   void StopSoundPreparation();
   void DeleteExtractedSounds();
+  void DescribeUnwrittenSounds();
   void EndAtOnce();
 
   void BindFrameMemory();
@@ -224,6 +233,11 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   bool FirstFrameDone_ = false;
   bool SoundsStarted_ = false;
   bool SoundsPrepared_ = false;
+  // Sounds whose file could not be written: slot and the system's error
+  // number, added on the preparer's thread.
+  std::mutex UnwrittenLock_;
+  std::vector<std::pair<int, int>> UnwrittenSounds_;  // under UnwrittenLock_
+  std::string SoundWriteFailure_;
   // Inside FormShow or a frame: a close requested from the messages
   // handled there keeps the project and generator alive until it returns.
   int BusyDepth_ = 0;

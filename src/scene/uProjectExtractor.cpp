@@ -109,11 +109,15 @@ bool IsReadOnly(const struct stat& status) { return (status.st_mode & (S_IWUSR |
 // planted after the removal makes the entry fail instead of being written
 // through. (Microsoft's older C runtime ignores the "x"; there the removal
 // just before is what guards the name.)
+// errno tells why it failed, or is 0 when what is at the name was left
+// alone (that name keeps its file: no failure to write).
 std::FILE* CreateFreshFile(const std::string& target) {
   struct stat status;
   if (EntryStatus(target, status)) {
-    if (S_ISDIR(status.st_mode)) return nullptr;
-    if (S_ISREG(status.st_mode) && IsReadOnly(status)) return nullptr;
+    if (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && IsReadOnly(status))) {
+      errno = 0;
+      return nullptr;
+    }
     if (std::remove(target.c_str()) != 0) return nullptr;
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return nullptr;
@@ -126,34 +130,52 @@ std::FILE* CreateFreshFile(const std::string& target) {
 // write is removed); the package still moves on by the entry's size. A
 // package cut short gives the bytes present.
 // A stop request ends the copy at the next block and removes what was
-// written.
-void CopyEntry(std::FILE* in, int32_t size, const std::string& target, std::vector<char>& buffer,
-               const TStopFlag* stop) {
+// written. Returns the system's error number of a failed creation or
+// write, 0 when written (or stopped).
+int CopyEntry(std::FILE* in, int32_t size, const std::string& target, std::vector<char>& buffer,
+              const TStopFlag* stop) {
+  // Once a stop is requested no file is begun: whoever asked is removing
+  // the directory.
+  if (stop && stop->Requested()) {
+    SkipBytes(in, size);
+    return 0;
+  }
+  int error = 0;
   std::FILE* out = CreateFreshFile(target);
+  if (!out) error = errno;
   bool written = out != nullptr;
+  bool stopped = false;
   int64_t remaining = size;
   while (remaining > 0 && written) {
     if (stop && stop->Requested()) {
       written = false;
+      stopped = true;
       break;
     }
     const auto chunk = static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(buffer.size())));
     const size_t got = std::fread(buffer.data(), 1, chunk, in);
+    errno = 0;
     written = std::fwrite(buffer.data(), 1, got, out) == got;
+    if (!written) error = errno ? errno : EIO;
     remaining -= static_cast<int64_t>(got);
     if (got < chunk) break;
   }
   if (out) {
-    written = std::fclose(out) == 0 && written;
+    errno = 0;
+    const bool closed = std::fclose(out) == 0;
+    // A buffered write that fails only when flushed fails here.
+    if (!closed && written) error = errno ? errno : EIO;
+    written = closed && written;
     if (!written) {
       std::remove(target.c_str());
     }
   }
   if (!std::feof(in) && !std::ferror(in)) SkipBytes(in, remaining);
+  return stopped ? 0 : error;
 }
 
 void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
-                    const TStopFlag* stop) {
+                    const TStopFlag* stop, std::vector<TEntryWriteFailure>* failures) {
   if (headerOffset < 0) return;
   const TFile file = OpenForReading(fileName);
   std::FILE* in = file.get();
@@ -172,7 +194,8 @@ void ExtractEntries(const std::string& fileName, int32_t headerOffset, const std
     if (targetNames[k].empty()) {
       SkipBytes(in, size);
     } else {
-      CopyEntry(in, size, targetNames[k], buffer, stop);
+      const int error = CopyEntry(in, size, targetNames[k], buffer, stop);
+      if (error != 0 && failures) failures->push_back({k, error});
     }
   }
 }
@@ -213,9 +236,9 @@ void ExtractPackage(const std::string& fileName, const std::vector<std::string>&
 }
 
 void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
-                    const TStopFlag* stop) {
+                    const TStopFlag* stop, std::vector<TEntryWriteFailure>* failures) {
   try {
-    ExtractEntries(fileName, headerOffset, targetNames, stop);
+    ExtractEntries(fileName, headerOffset, targetNames, stop, failures);
   } catch (...) {
     // The package routines report nothing beyond FindPackage's result.
   }

@@ -37,12 +37,21 @@ bool FindPackage(const std::string& fileName, int32_t& headerOffset, int32_t& en
 // first. Raises nothing.
 void ExtractPackage(const std::string& fileName, const std::vector<std::string>& targetNames);
 
+// An entry whose file could not be created or written in full (a full
+// disk, say): its index and the system's error number.
+struct TEntryWriteFailure {
+  size_t Entry = 0;
+  int Error = 0;
+};
+
 // The same for a caller that has just found the package with FindPackage:
 // the extraction starts at that header offset instead of scanning the file
 // again. A stop request (from another thread) ends the extraction at the
-// next block; the entry being copied then leaves no file. Raises nothing.
+// next block; the entry being copied then leaves no file. Each entry that
+// could not be written is added to failures when given (a stop is none).
+// Raises nothing.
 void ExtractPackage(const std::string& fileName, int32_t headerOffset, const std::vector<std::string>& targetNames,
-                    const TStopFlag* stop = nullptr);
+                    const TStopFlag* stop = nullptr, std::vector<TEntryWriteFailure>* failures = nullptr);
 
 // Copies a whole file to the target as an entry is written: a fresh file
 // at the name (what lies there removed first, never followed), the copy

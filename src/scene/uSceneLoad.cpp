@@ -1,6 +1,8 @@
 #include "scene/uSceneLoad.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "common/uErrors.h"
 #include "common/uTempFiles.h"
@@ -29,7 +31,7 @@ class TProjectFileDeletion {
 }  // namespace
 
 void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::string>& targetNames,
-                         const TStopFlag* stop) {
+                         const TStopFlag* stop, std::vector<TEntryWriteFailure>* failures) {
   if (source.Kind == TSceneSource::TKind::BareProject) {
     const size_t end = std::min(targetNames.size(), kPackageFirstSoundEntry + source.SoundFiles.size());
     for (size_t k = kPackageFirstSoundEntry; k < end; ++k) {
@@ -40,7 +42,17 @@ void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::stri
     return;
   }
   if (source.Kind != TSceneSource::TKind::Package) return;
-  ExtractPackage(source.File, source.HeaderOffset, targetNames, stop);
+  ExtractPackage(source.File, source.HeaderOffset, targetNames, stop, failures);
+}
+
+std::string WriteFailureText(int error, const std::string& directory, const std::string& what) {
+  std::string shown = directory;
+  while (shown.size() > 1 && (shown.back() == '/' || shown.back() == '\\')) shown.pop_back();
+#ifdef EDQUOT
+  if (error == EDQUOT) error = ENOSPC;
+#endif
+  if (error == ENOSPC) return "not enough space in TMPDIR (" + shown + ") for " + what;
+  return "cannot write " + what + " to TMPDIR (" + shown + "): " + std::generic_category().message(error);
 }
 
 TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFiles,
@@ -54,6 +66,7 @@ TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFile
   // A bare project is read where it lies: its temporary name is not needed.
   const bool replaceable = bare || (!targetNames.empty() && !targetNames[0].empty());
   std::optional<EQxError> failure;
+  bool projectUnwritten = false;
   if (!replaceable) {
     failure.emplace("The file " + projectName + " cannot be replaced");
   } else {
@@ -63,7 +76,13 @@ TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFile
       if (steps.Extract) {
         steps.Extract(source, extracted);
       } else {
-        ExtractSceneEntries(source, extracted);
+        std::vector<TEntryWriteFailure> writeFailures;
+        ExtractSceneEntries(source, extracted, nullptr, &writeFailures);
+        for (const TEntryWriteFailure& written : writeFailures) {
+          if (written.Entry != 0) continue;
+          projectUnwritten = true;
+          failure.emplace(WriteFailureText(written.Error, tempFiles.Directory(), "the scene"));
+        }
       }
     } catch (const std::exception& error) {
       failure.emplace(error.what());
@@ -71,6 +90,7 @@ TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFile
   }
   if (steps.Extracted) steps.Extracted(targetNames, failure ? &*failure : nullptr);
   if (!replaceable) return TSceneLoadResult::NotReplaceable;
+  if (projectUnwritten) throw *failure;
 
   const std::string fileName = bare ? source.File : projectName;
   const bool loaded = steps.Load ? steps.Load(project, fileName) : project.LoadFromFile(fileName);

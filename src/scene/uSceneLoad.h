@@ -18,6 +18,7 @@
 
 #include "common/uStopFlag.h"
 #include "scene/uSceneFileKind.h"
+#include "scene/uProjectExtractor.h"
 
 namespace qx {
 
@@ -27,8 +28,15 @@ class TProject;
 // Writes the named entries of the source's package ("" reads past one); for
 // a bare project, entries 2 and on are copies of its SoundFiles (entry 0 is
 // read where it lies); no scene writes nothing. A stop request ends it early.
+// Each entry that could not be written is added to failures when given.
 void ExtractSceneEntries(const TSceneSource& source, const std::vector<std::string>& targetNames,
-                         const TStopFlag* stop = nullptr);
+                         const TStopFlag* stop = nullptr, std::vector<TEntryWriteFailure>* failures = nullptr);
+
+// Why a file of the scene could not be written to the temporary directory,
+// in the program's words: "not enough space in TMPDIR (<directory>) for
+// <what>" for a full disk, "cannot write <what> to TMPDIR (<directory>):
+// <the system's text>" otherwise. what: "the scene", "the scene's sounds".
+std::string WriteFailureText(int error, const std::string& directory, const std::string& what);
 
 enum class TSceneLoadResult {
   NotReplaceable,  // entry 0's name keeps a file this run cannot replace: nothing loaded
@@ -55,7 +63,11 @@ struct TSceneLoadSteps {
 // The steps in order. targetNames[0] is the name of entry 0, the project;
 // a name that keeps a file this run cannot replace is blanked. Entry 0's
 // file is deleted once the load returns, and also when it raises (errors of
-// the load and of the hooks pass through).
+// the load and of the hooks pass through). When the project's file cannot
+// be written (a full disk), the Extracted step is told and EQxError is
+// raised with WriteFailureText instead of loading a file that is not there
+// (only where steps.Extract is left empty: a caller's own extraction
+// reports its failures by raising).
 TSceneLoadResult ExtractAndLoad(const TSceneSource& source, ITempFiles& tempFiles,
                                 std::vector<std::string>& targetNames, TProject& project,
                                 const TSceneLoadSteps& steps = {});

@@ -81,6 +81,10 @@ class TImmediateWavePreparer : public IWavePreparer {
 class TThreadedWavePreparer : public IWavePreparer {
  public:
   TThreadedWavePreparer() = default;
+  // shutdown (raised when the whole process ends, from a signal handler)
+  // stops the preparation as Stop does, without waiting: no file is begun
+  // once it is raised. It must outlive the preparer.
+  explicit TThreadedWavePreparer(const TStopFlag* shutdown) : StopFlag_(shutdown) {}
   ~TThreadedWavePreparer() override;
   TThreadedWavePreparer(const TThreadedWavePreparer&) = delete;
   TThreadedWavePreparer& operator=(const TThreadedWavePreparer&) = delete;

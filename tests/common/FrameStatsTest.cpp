@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/uFrameStats.h"
+#include "common/uIntervalHistogram.h"
 
 namespace qx {
 namespace {
@@ -21,8 +23,61 @@ TEST(FrameStats, MedianIntervalAndCpuPerFrame) {
   EXPECT_EQ(stats.Frames(), 9);
   EXPECT_EQ(stats.FrameWidth(), 1920);
   EXPECT_DOUBLE_EQ(stats.FirstFrameSeconds(), 10.0);
-  EXPECT_NEAR(stats.MedianIntervalMilliseconds(), 32.0, 1e-3);
+  // Within the histogram's half bin.
+  EXPECT_NEAR(stats.MedianIntervalMilliseconds(), 32.0, TIntervalHistogram::kBinMilliseconds / 2 + 1e-9);
+  EXPECT_NEAR(stats.IntervalPercentileMilliseconds(1.0), 100.0, TIntervalHistogram::kBinMilliseconds / 2 + 1e-9);
   EXPECT_NEAR(stats.CpuPerFrameMilliseconds(), 2.0, 1e-9);
+}
+
+// Percentiles against the exact ones of the sorted intervals, as MedianOf
+// picks them, on a spread of intervals with a long tail.
+TEST(IntervalHistogram, PercentilesAreTheSortedOnesWithinHalfABin) {
+  TIntervalHistogram histogram;
+  std::vector<double> intervals;
+  for (int i = 0; i < 1001; ++i) {
+    const double interval = 28.0 + (i * 7919 % 1000) * 0.013 + (i % 97 == 0 ? 40.0 : 0.0);
+    histogram.Add(interval);
+    intervals.push_back(interval);
+  }
+  std::sort(intervals.begin(), intervals.end());
+  for (double fraction : {0.0, 0.05, 0.5, 0.95, 0.99, 1.0}) {
+    SCOPED_TRACE(fraction);
+    const auto index = std::min(intervals.size() - 1, static_cast<size_t>(fraction * intervals.size()));
+    EXPECT_NEAR(histogram.Percentile(fraction), intervals[index], TIntervalHistogram::kBinMilliseconds / 2 + 1e-9);
+  }
+  EXPECT_NEAR(histogram.Percentile(0.5), MedianOf(intervals), TIntervalHistogram::kBinMilliseconds / 2 + 1e-9);
+}
+
+// Beyond the last bin the longest interval is kept itself; nothing below
+// 0 or beyond the bins goes astray; an empty histogram answers 0.
+TEST(IntervalHistogram, TheEdges) {
+  TIntervalHistogram histogram;
+  EXPECT_EQ(histogram.Percentile(0.5), 0.0);
+  histogram.Add(-3.0);
+  histogram.Add(1e9);
+  histogram.Add(5000.0);
+  EXPECT_EQ(histogram.Count(), 3u);
+  EXPECT_NEAR(histogram.Percentile(0.0), TIntervalHistogram::kBinMilliseconds / 2, 1e-9);
+  EXPECT_EQ(histogram.Percentile(1.0), 1e9);
+  EXPECT_EQ(histogram.Percentile(0.5), 1e9) << "in the last bin: the longest";
+  histogram.Clear();
+  EXPECT_EQ(histogram.Count(), 0u);
+  EXPECT_EQ(histogram.Percentile(1.0), 0.0);
+}
+
+// A run of any length: the statistics of ten million frames (three days at
+// 31 a second) take no more memory than those of ten.
+TEST(FrameStats, AnyNumberOfFramesInTheSameMemory) {
+  TFrameStats stats(true);
+  double seconds = 0;
+  for (int frame = 0; frame < 10'000'000; ++frame) {
+    stats.FramePresented(seconds, 0, 8, 8);
+    seconds += frame % 10 == 0 ? 0.040 : 0.032;
+  }
+  static_assert(sizeof(TFrameStats) < 256, "the histogram's bins live outside the object, allocated once");
+  EXPECT_EQ(stats.Frames(), 10'000'000);
+  EXPECT_NEAR(stats.MedianIntervalMilliseconds(), 32.0, TIntervalHistogram::kBinMilliseconds / 2 + 1e-6);
+  EXPECT_NEAR(stats.IntervalPercentileMilliseconds(0.95), 40.0, TIntervalHistogram::kBinMilliseconds / 2 + 1e-6);
 }
 
 TEST(FrameStats, WithoutKeptIntervalsOrFramesThereIsNoMedian) {

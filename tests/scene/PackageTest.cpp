@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "scene/uProjectExtractor.h"
 #include "scene/uByteWriter.h"
 #include "scene/uPackageWriter.h"
+#include "scene/uSceneLoad.h"
 
 namespace qx {
 namespace {
@@ -432,6 +434,48 @@ TEST_F(ExtractPackageTest, ATargetThatCannotBeCreatedStillAdvancesByItsEntry) {
 
   EXPECT_EQ(ExtractedFiles(), std::vector<std::string>{"sound1"});
   EXPECT_EQ(Content("sound1"), entries[1]);
+}
+
+TEST_F(ExtractPackageTest, EachEntryThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+  const std::vector<TBytes> entries = {EntryBytes(1800, 1), EntryBytes(70000, 2), EntryBytes(33, 3)};
+  WriteProgram(SerializePackage(entries));
+  int32_t headerOffset = 0;
+  int32_t entryCount = 0;
+  ASSERT_TRUE(FindPackage(Program_, headerOffset, entryCount));
+  std::vector<TEntryWriteFailure> failures;
+
+  ExtractPackage(Program_, headerOffset, {Target("no-such-dir/project"), Target("sound1"), Dir_.Path().string()},
+                 nullptr, &failures);
+
+  // A directory at a name is left alone: that name keeps it, which is no
+  // failure to write.
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Entry, 0u);
+  EXPECT_EQ(failures[0].Error, ENOENT);
+
+  // A stop is no failure, and begins no file.
+  TStopFlag stop;
+  stop.Request();
+  failures.clear();
+  ExtractPackage(Program_, headerOffset, {Target("p"), Target("s")}, &stop, &failures);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(Exists("p"));
+}
+
+TEST(WriteFailureText, SaysWhyInTheProgramsWords) {
+  struct TCase {
+    int Error;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {ENOSPC, "not enough space in TMPDIR (/tmp/quellmoor-1) for the scene's sounds"},
+      {EACCES, "cannot write the scene's sounds to TMPDIR (/tmp/quellmoor-1): Permission denied"},
+      {EIO, "cannot write the scene's sounds to TMPDIR (/tmp/quellmoor-1): Input/output error"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Error);
+    EXPECT_EQ(WriteFailureText(c.Error, "/tmp/quellmoor-1/", "the scene's sounds"), c.Expected);
+  }
 }
 
 TEST_F(ExtractPackageTest, ACutPackageGivesTheBytesPresentAndEmptyFilesAfter) {

@@ -60,7 +60,7 @@ TEST(SdlEndedRunsTest, ProcessStartTimeIsThatOfTheLiveProcessOnly) {
   EXPECT_FALSE(ProcessStartTime(ended.Pid).has_value());
 }
 
-enum class TPlanted { Directory, DirectoryWithASubdirectory, LinkToADirectory, File };
+enum class TPlanted { Directory, DirectoryWithASubdirectory, DirectoryWithAnEmptySubdirectory, LinkToADirectory, File };
 enum class TOwner { EndedRun, LiveRun, ReusedPid, NoRunName };
 
 struct TPlantCase {
@@ -78,6 +78,8 @@ const TPlantCase kPlantCases[] = {
     {"ALinkNamedAsAnEndedRun", TPlanted::LinkToADirectory, TOwner::EndedRun, false},
     {"AFileNamedAsAnEndedRun", TPlanted::File, TOwner::EndedRun, false},
     {"AnEndedRunsDirectoryHoldingADirectory", TPlanted::DirectoryWithASubdirectory, TOwner::EndedRun, false},
+    // Where a client library was pointed and kept nothing.
+    {"AnEndedRunsDirectoryHoldingAnEmptyDirectory", TPlanted::DirectoryWithAnEmptySubdirectory, TOwner::EndedRun, true},
 };
 
 class SdlEndedRunsPlantTest : public ::testing::TestWithParam<TPlantCase> {
@@ -109,11 +111,13 @@ TEST_P(SdlEndedRunsPlantTest, RemovesOnlyTheDirectoriesOfEndedRuns) {
   switch (c.What) {
     case TPlanted::Directory:
     case TPlanted::DirectoryWithASubdirectory:
+    case TPlanted::DirectoryWithAnEmptySubdirectory:
       fs::create_directory(planted);
       WriteFile(sound, "extracted");
       WriteFile(planted / std::string(kProjectTempFileName), "extracted");
       fs::create_symlink(victim, planted / "link");
-      if (c.What == TPlanted::DirectoryWithASubdirectory) fs::create_directory(planted / "inner");
+      if (c.What != TPlanted::Directory) fs::create_directory(planted / "inner");
+      if (c.What == TPlanted::DirectoryWithASubdirectory) WriteFile(planted / "inner" / "something", "kept");
       break;
     case TPlanted::LinkToADirectory:
       WriteFile(Elsewhere_.Path() / SoundTempFileName(4), "theirs");

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "SdlSignals.h"
 #include "common/uErrors.h"
@@ -180,6 +182,44 @@ TEST(SdlTempDirTest, ATerminationSignalRemovesTheDirectoryAndEndsTheProcess) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signalNumber);
     EXPECT_TRUE(fs::is_empty(parent.Path()));
+  }
+}
+
+// A writer on another thread that keeps creating sound files until the
+// flag stops it, and then finishes one more (a creation begun just before
+// the flag rose): the signal's clean-up still leaves nothing.
+TEST(SdlTempDirTest, ASignalWhileAnotherThreadCreatesFilesLeavesNothing) {
+  test::TTempDir parent;
+  const TScopedTmpdir tmpdir(parent.Path().string());
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstallTerminationHandlers();
+      TSdlTempDir dir;
+      std::atomic<bool> writing{false};
+      std::thread writer([&] {
+        int entry = 2;
+        bool late = false;
+        for (;;) {
+          const std::string file = dir.Directory() + SoundTempFileName(entry);
+          WriteFile(file, std::string(4096, 's'));
+          writing = true;
+          if (late) return;
+          late = TSdlTempDir::NoMoreFiles().Requested();
+          if (late) usleep(3000);  // the last creation comes after the handler's first round
+          entry = entry == 9 ? 2 : entry + 1;
+        }
+      });
+      while (!writing) usleep(100);
+      usleep(static_cast<useconds_t>(round * 200));
+      raise(SIGTERM);
+      _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(fs::is_empty(parent.Path())) << "round " << round;
   }
 }
 
