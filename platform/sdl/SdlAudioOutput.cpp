@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <system_error>
 
 namespace qx::sdl {
 
@@ -43,9 +44,22 @@ TSdlAudioOutput::~TSdlAudioOutput() { Close(); }
 
 bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   Close();
+  Source_ = &source;
+  Channels_ = format.Channels;
+  Pacer_ = TFeedPacer(format.SampleRate);
+  Closing_ = false;
+  try {
+    Opener_ = std::thread([this, format] { OpenDevice(format); });
+  } catch (const std::system_error&) {
+    OpenDevice(format);  // no thread to be had: the first frame waits
+  }
+  return true;
+}
+
+void TSdlAudioOutput::OpenDevice(TAudioFormat format) {
   const TQuietStandardError quiet;
   if (!SubsystemStarted_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SubsystemStarted_ = true;
   }
   SDL_AudioSpec wanted{};
@@ -55,24 +69,21 @@ bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   wanted.samples = 1024;  // about 46 ms at 22,050 Hz
   wanted.callback = &TSdlAudioOutput::Pull;
   wanted.userdata = this;
-  Source_ = &source;
-  Channels_ = format.Channels;
-  Pacer_ = TFeedPacer(format.SampleRate);
-  Closing_ = false;
   // No changes allowed: SDL converts our format to the device's own.
   SDL_AudioSpec obtained{};
   Device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (Device_ == 0) {
     // Without a device the subsystem would only keep its thread that
     // watches for new devices, waking all the time.
-    Close();
-    return false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SubsystemStarted_ = false;
+    return;
   }
   SDL_PauseAudioDevice(Device_, 0);
-  return true;
 }
 
 void TSdlAudioOutput::Close() {
+  if (Opener_.joinable()) Opener_.join();
   if (Device_ != 0) {
     Closing_ = true;
     // Returns once the callback has finished and will not run again.

@@ -1,13 +1,17 @@
 #pragma once
 // The mixer's sound device on Linux: SDL2 audio pulling from the mixer on
 // SDL's audio thread. SDL converts the mixer's format to whatever the
-// device plays. No device (or no working driver): Open reports false and
-// the saver stays silent, without any message. A device that takes the
-// sound faster than it plays (ALSA's null device) is fed in real time.
+// device plays. Starting the sound system and opening the device take a
+// tenth of a second and more, so Open only starts that on a thread of its
+// own and returns: the first frame does not wait for the device, and the
+// sounds start when it is ready. No device (or no working driver): the
+// saver stays silent, without any message. A device that takes the sound
+// faster than it plays (ALSA's null device) is fed in real time.
 
 #include <SDL.h>
 
 #include <atomic>
+#include <thread>
 
 #include "sound/uAudioOutput.h"
 #include "sound/uFeedPacer.h"
@@ -26,7 +30,11 @@ class TSdlAudioOutput : public IAudioOutput {
 
  private:
   static void SDLCALL Pull(void* userdata, Uint8* stream, int length);
+  void OpenDevice(TAudioFormat format);
 
+  // Opens the device; Device_ and SubsystemStarted_ are its own until it
+  // has been joined.
+  std::thread Opener_;
   SDL_AudioDeviceID Device_ = 0;
   IAudioSource* Source_ = nullptr;
   int Channels_ = 2;

@@ -30,6 +30,16 @@ bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+// The part of a frame rectangle inside target, in client coordinates, for
+// a frame whose top-left corner sits at (x, y); empty when none is.
+SDL_Rect ClientPart(const TFrameRect& rect, int32_t x, int32_t y, const SDL_Rect& target) {
+  const int32_t left = std::max(rect.Left + x, target.x);
+  const int32_t top = std::max(rect.Top + y, target.y);
+  const int32_t right = std::min(rect.Right + x, target.x + target.w);
+  const int32_t bottom = std::min(rect.Bottom + y, target.y + target.h);
+  return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
 // Pixel formats whose words are laid out like the scene bitmap's: blue in
 // the low byte, then green, then red.
 bool MatchesScenePixels(const SDL_Surface& surface) {
@@ -286,7 +296,7 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, cons
     CopyRows(frame, x, y, *surface, target, change, whole);
   }
   Rects_.clear();
-  if (!whole) AddChangedRects(y, target, change);
+  if (!whole) AddChangedRects(x, y, target, change);
   if (ShowFps_ && surface->format->BytesPerPixel == 4 && !Stats_.OverlayText().empty()) {
     const std::string& text = Stats_.OverlayText();
     DrawOverlayText(surface->pixels, surface->pitch, surface->w, surface->h, text, 8, 8);
@@ -306,35 +316,33 @@ void TSdlSaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, cons
 }
 
 // Copies the visible part of the frame into the surface: all of it, or
-// only the changed rows.
+// only the changed rectangles.
 void TSdlSaverWindow::CopyRows(const TBitmap& frame, int32_t x, int32_t y, SDL_Surface& surface,
                                const SDL_Rect& target, const TFrameChange& change, bool whole) {
   if (target.w <= 0 || target.h <= 0) return;
-  auto copy = [&](int32_t firstRow, int32_t endRow) {  // client rows
-    if (firstRow >= endRow) return;
-    const TPixel* source = frame.Row(firstRow - y) + (target.x - x);
-    const int sourcePitch = frame.Pitch() * static_cast<int>(sizeof(TPixel));
-    auto* destination = static_cast<uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(firstRow) * surface.pitch +
-                        static_cast<ptrdiff_t>(target.x) * surface.format->BytesPerPixel;
-    const int32_t rows = endRow - firstRow;
-    if (MatchesScenePixels(surface)) {
-      const size_t rowBytes = static_cast<size_t>(target.w) * sizeof(TPixel);
-      for (int32_t row = 0; row < rows; ++row) {
+  const int sourcePitch = frame.Pitch() * static_cast<int>(sizeof(TPixel));
+  const bool samePixels = MatchesScenePixels(surface);
+  auto copy = [&](const SDL_Rect& part) {  // client coordinates, inside target
+    if (part.w <= 0 || part.h <= 0) return;
+    const TPixel* source = frame.Row(part.y - y) + (part.x - x);
+    auto* destination = static_cast<uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(part.y) * surface.pitch +
+                        static_cast<ptrdiff_t>(part.x) * surface.format->BytesPerPixel;
+    if (samePixels) {
+      const size_t rowBytes = static_cast<size_t>(part.w) * sizeof(TPixel);
+      for (int32_t row = 0; row < part.h; ++row) {
         std::memcpy(destination + static_cast<ptrdiff_t>(row) * surface.pitch,
                     reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(row) * sourcePitch, rowBytes);
       }
     } else {
-      SDL_ConvertPixels(target.w, rows, SDL_PIXELFORMAT_RGB888, source, sourcePitch, surface.format->format,
+      SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888, source, sourcePitch, surface.format->format,
                         destination, surface.pitch);
     }
   };
   if (whole) {
-    copy(target.y, target.y + target.h);
+    copy(target);
     return;
   }
-  for (const TRowBand& band : change.Rows) {
-    copy(std::max(band.Top + y, target.y), std::min(band.Bottom + y, target.y + target.h));
-  }
+  for (const TFrameRect& rect : change.Rects) copy(ClientPart(rect, x, y, target));
 }
 
 // Black around a frame that sits in the surface's own memory.
@@ -350,11 +358,10 @@ void TSdlSaverWindow::ClearAround(SDL_Surface& surface, const SDL_Rect& target) 
   }
 }
 
-void TSdlSaverWindow::AddChangedRects(int32_t y, const SDL_Rect& target, const TFrameChange& change) {
-  for (const TRowBand& band : change.Rows) {
-    const int32_t top = std::max(band.Top + y, target.y);
-    const int32_t bottom = std::min(band.Bottom + y, target.y + target.h);
-    if (top < bottom && target.w > 0) Rects_.push_back({target.x, top, target.w, bottom - top});
+void TSdlSaverWindow::AddChangedRects(int32_t x, int32_t y, const SDL_Rect& target, const TFrameChange& change) {
+  for (const TFrameRect& rect : change.Rects) {
+    const SDL_Rect part = ClientPart(rect, x, y, target);
+    if (part.w > 0 && part.h > 0) Rects_.push_back(part);
   }
 }
 

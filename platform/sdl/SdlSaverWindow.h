@@ -75,7 +75,7 @@ class TSdlSaverWindow : public ISaverWindow {
   void CopyRows(const TBitmap& frame, int32_t x, int32_t y, SDL_Surface& surface, const SDL_Rect& target,
                 const TFrameChange& change, bool whole);
   void ClearAround(SDL_Surface& surface, const SDL_Rect& target);
-  void AddChangedRects(int32_t y, const SDL_Rect& target, const TFrameChange& change);
+  void AddChangedRects(int32_t x, int32_t y, const SDL_Rect& target, const TFrameChange& change);
   SDL_Rect PrimaryBoundsOfDesktop() const;
 
   TDisplayMode Mode_;

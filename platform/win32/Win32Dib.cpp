@@ -22,15 +22,17 @@ BITMAPINFO DibHeader(int32_t pitch, int32_t rows) {
 
 }  // namespace
 
-void DrawBitmapRows(HDC dc, const TBitmap& bitmap, int x, int y, int top, int bottom) {
-  top = std::max(top, 0);
-  bottom = std::min(bottom, bitmap.Height());
-  if (bitmap.Empty() || top >= bottom) return;
-  // The band alone, as a DIB of its own rows: top-down DIBs count their
-  // scan lines from the bottom, which a band of its own keeps simple.
+void DrawBitmapRect(HDC dc, const TBitmap& bitmap, int x, int y, const TFrameRect& rect) {
+  const int left = std::max(rect.Left, 0);
+  const int right = std::min(rect.Right, bitmap.Width());
+  const int top = std::max(rect.Top, 0);
+  const int bottom = std::min(rect.Bottom, bitmap.Height());
+  if (bitmap.Empty() || left >= right || top >= bottom) return;
+  // The rectangle's rows alone, as a DIB of their own: top-down DIBs count
+  // their scan lines from the bottom, which a band of its own keeps simple.
   const int rows = bottom - top;
   const BITMAPINFO info = DibHeader(bitmap.Pitch(), rows);
-  SetDIBitsToDevice(dc, x, y + top, static_cast<DWORD>(bitmap.Width()), static_cast<DWORD>(rows), 0, 0, 0,
+  SetDIBitsToDevice(dc, x + left, y + top, static_cast<DWORD>(right - left), static_cast<DWORD>(rows), left, 0, 0,
                     static_cast<UINT>(rows), bitmap.Row(top), &info, DIB_RGB_COLORS);
 }
 
@@ -79,11 +81,13 @@ TBitmap TDibSection::Pixels() {
   return TBitmap::View(Bits_, Width_, Height_, Width_);
 }
 
-void TDibSection::BlitRows(HDC target, int x, int y, int top, int bottom) const {
-  top = std::max(top, 0);
-  bottom = std::min(bottom, Height_);
-  if (!Dc_ || top >= bottom) return;
-  BitBlt(target, x, y + top, Width_, bottom - top, Dc_, 0, top, SRCCOPY);
+void TDibSection::BlitRect(HDC target, int x, int y, const TFrameRect& rect) const {
+  const int left = std::max(rect.Left, 0);
+  const int right = std::min(rect.Right, Width_);
+  const int top = std::max(rect.Top, 0);
+  const int bottom = std::min(rect.Bottom, Height_);
+  if (!Dc_ || left >= right || top >= bottom) return;
+  BitBlt(target, x + left, y + top, right - left, bottom - top, Dc_, left, top, SRCCOPY);
 }
 
 }  // namespace qx

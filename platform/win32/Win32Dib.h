@@ -1,7 +1,7 @@
 #pragma once
 // Drawing scene bitmaps onto a device context.
 // Implements: the unscaled copy of a 32-bit top-down bitmap, whole or a
-// band of its rows (SetDIBitsToDevice), the stretched copy (StretchDIBits
+// rectangle of it (SetDIBitsToDevice), the stretched copy (StretchDIBits
 // with nearest-neighbour sampling), straight from the bitmap's own memory
 // whatever its row pitch; and a DIB section the frames are rendered into,
 // so that showing one is a blit from a memory device context.
@@ -10,17 +10,19 @@
 
 #include <windows.h>
 
+#include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
 
 namespace qx {
 
-// Copies the bitmap's rows top .. bottom - 1 with its top-left corner at
-// (x, y), clipped by the device context. An empty bitmap draws nothing.
-void DrawBitmapRows(HDC dc, const TBitmap& bitmap, int x, int y, int top, int bottom);
+// Copies the bitmap's pixels inside rect (clipped to the bitmap) with the
+// bitmap's top-left corner at (x, y), clipped by the device context. An
+// empty bitmap draws nothing.
+void DrawBitmapRect(HDC dc, const TBitmap& bitmap, int x, int y, const TFrameRect& rect);
 
 // Copies the whole bitmap with its top-left corner at (x, y).
 inline void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y) {
-  DrawBitmapRows(dc, bitmap, x, y, 0, bitmap.Height());
+  DrawBitmapRect(dc, bitmap, x, y, {0, 0, bitmap.Width(), bitmap.Height()});
 }
 
 // Stretches the whole bitmap over the rectangle.
@@ -44,8 +46,9 @@ class TDibSection {
   int Height() const { return Height_; }
   // Its pixels as a scene bitmap view; GDI has finished with them.
   TBitmap Pixels();
-  // Copies its rows top .. bottom - 1 to (x, y + top) of the target.
-  void BlitRows(HDC target, int x, int y, int top, int bottom) const;
+  // Copies its pixels inside rect (clipped to it) to the target, its
+  // top-left corner at (x, y).
+  void BlitRect(HDC target, int x, int y, const TFrameRect& rect) const;
 
  private:
   HDC Dc_ = nullptr;

@@ -149,24 +149,25 @@ TBitmap TWin32SaverWindow::FrameMemory(TSize size, int32_t, int32_t, bool& renew
   return FrameDib_.Pixels();
 }
 
-// Only the changed rows, unless the window was painted over meanwhile.
+// Only the changed rectangles, unless the window was painted over
+// meanwhile.
 void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) {
   if (!Dc_) return;
   if (FrameLog_) FrameLog_->DrawStarted();
   const bool whole = change.Whole || RepaintDue_;
   RepaintDue_ = false;
   const bool inPlace = change.InPlace && FrameDib_.Exists();
-  auto drawRows = [&](int top, int bottom) {
+  auto drawRect = [&](const TFrameRect& rect) {
     if (inPlace) {
-      FrameDib_.BlitRows(Dc_, x, y, top, bottom);
+      FrameDib_.BlitRect(Dc_, x, y, rect);
     } else {
-      DrawBitmapRows(Dc_, frame, x, y, top, bottom);
+      DrawBitmapRect(Dc_, frame, x, y, rect);
     }
   };
   if (whole) {
-    drawRows(0, frame.Height());
+    drawRect({0, 0, frame.Width(), frame.Height()});
   } else {
-    for (const TRowBand& band : change.Rows) drawRows(band.Top, band.Bottom);
+    for (const TFrameRect& rect : change.Rects) drawRect(rect);
   }
   // The log weighs the frame against a memcpy of the screen's size.
   if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

@@ -55,17 +55,21 @@ void TPixelUndo::Forget() {
   Snapshot_ = false;
 }
 
-void TPixelUndo::MarkRows(std::vector<uint8_t>& rows) const {
+void TPixelUndo::AddShapes(std::vector<TFrameRect>& shapes) const {
   if (Target_ == nullptr) return;
   if (Snapshot_) {
-    std::fill(rows.begin(), rows.end(), uint8_t{1});
+    shapes.push_back({0, 0, Target_->Width(), Target_->Height()});
     return;
   }
-  // Consecutive entries mostly lie in one row or the next (a flake's row, a
-  // streak going down): those are found without a division.
+  // A write joins the current box when it lies in the box's rows or the
+  // next ones and a few columns from it at most. Consecutive entries
+  // mostly lie in one row or the next (a flake's row, a streak going
+  // down): those are found without a division.
+  constexpr int32_t kReach = 4;
   const auto pitch = static_cast<uint32_t>(Target_->Pitch());
   uint32_t row = 0;
   uint32_t rowStart = 0;
+  TFrameRect box;
   for (const TEntry& entry : Entries_) {
     const uint32_t offset = entry.Offset;
     if (offset - rowStart >= pitch) {
@@ -77,8 +81,16 @@ void TPixelUndo::MarkRows(std::vector<uint8_t>& rows) const {
         rowStart = row * pitch;
       }
     }
-    rows[row] = 1;
+    const auto x = static_cast<int32_t>(offset - rowStart);
+    const auto y = static_cast<int32_t>(row);
+    if (!box.Empty() && y >= box.Top - 1 && y <= box.Bottom && x >= box.Left - kReach && x < box.Right + kReach) {
+      box = Union(box, {x, y, x + 1, y + 1});
+      continue;
+    }
+    if (!box.Empty()) shapes.push_back(box);
+    box = {x, y, x + 1, y + 1};
   }
+  if (!box.Empty()) shapes.push_back(box);
 }
 
 }  // namespace qx

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
 
 namespace qx {
@@ -40,9 +41,10 @@ class TPixelUndo {
   bool Recording() const { return Target_ != nullptr; }
   // The target as it was at Begin, as a bitmap of its own.
   TBitmap Before() const;
-  // Sets rows[y] for every row of the target the record holds a pixel of
-  // (every row once the record became a copy of the frame).
-  void MarkRows(std::vector<uint8_t>& rows) const;
+  // Appends boxes that together hold every pixel the record holds (the
+  // whole target once the record became a copy of the frame): one box per
+  // run of writes that stay close together, as a particle's are.
+  void AddShapes(std::vector<TFrameRect>& shapes) const;
 
  private:
   struct TEntry {

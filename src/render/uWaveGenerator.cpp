@@ -145,7 +145,7 @@ void TWaveGenerator::Initialize() {
   if (mask.Width() != picture.Width() || mask.Height() != picture.Height()) {
     throw EQxError("The region mask has " + SizeText(mask) + " pixels but the picture has " + SizeText(picture));
   }
-  WeatherUndo_.Forget();
+  ForgetWeather();
   Width_ = picture.Width();
   Height_ = picture.Height();
   Output_.SetSizeForOverwrite(Width_, Height_);
@@ -159,11 +159,11 @@ void TWaveGenerator::Initialize() {
   try {
     RenderFirstFrame();
   } catch (...) {
-    WeatherUndo_.Forget();
+    ForgetWeather();
     Output_.Draw(picture, 0, 0);
     throw;
   }
-  WeatherUndo_.Forget();
+  ForgetWeather();
   Output_.Draw(picture, 0, 0);
   StaleRows_.ForgetFrame();
 }
@@ -174,7 +174,7 @@ void TWaveGenerator::RenderInto(TBitmap memory) {
     throw EQxError("The frame memory has " + SizeText(memory) + " pixels but the picture has " +
                    std::to_string(Width_) + " x " + std::to_string(Height_));
   }
-  WeatherUndo_.Forget();
+  ForgetWeather();
   if (memory.Empty()) {
     Output_.SetSizeForOverwrite(Width_, Height_);
   } else {
@@ -324,18 +324,38 @@ void TWaveGenerator::RenderFrame() {
     }
   }
   AdvancePhases(waves);
+  BandsOfMarkedRows(RowMarks_, WaterRows_);
   if (WeatherOn_) ComposeWeather();
+  MarkWeatherRows(RestoredShapes_);
+  MarkWeatherRows(WeatherShapes_);
   BandsOfMarkedRows(RowMarks_, ChangedRows_);
+  ChangedRects_.Build(Width_, Height_, WaterRows_, RestoredShapes_, WeatherShapes_);
+  RestoredShapes_.clear();
 }
 
 // Puts back what the last frame's particles covered, so that the frame is
-// the water frame again; those rows change on screen.
+// the water frame again; those pixels change on screen with the next step.
 void TWaveGenerator::TakeOffWeather() {
   if (!WeatherUndo_.Recording()) return;
-  if (WeatherRows_.size() == RowMarks_.size()) {
-    for (size_t y = 0; y < RowMarks_.size(); ++y) RowMarks_[y] |= WeatherRows_[y];
-  }
+  RestoredShapes_.insert(RestoredShapes_.end(), WeatherShapes_.begin(), WeatherShapes_.end());
+  WeatherShapes_.clear();
   WeatherUndo_.Restore();
+}
+
+// The frame is drawn anew from the picture: nothing the weather did stays.
+void TWaveGenerator::ForgetWeather() {
+  WeatherUndo_.Forget();
+  WeatherShapes_.clear();
+  RestoredShapes_.clear();
+}
+
+void TWaveGenerator::MarkWeatherRows(const std::vector<TFrameRect>& shapes) {
+  const auto height = static_cast<int32_t>(RowMarks_.size());
+  for (const TFrameRect& shape : shapes) {
+    const int32_t top = std::max(shape.Top, 0);
+    const int32_t bottom = std::min(shape.Bottom, height);
+    if (top < bottom) std::fill(RowMarks_.begin() + top, RowMarks_.begin() + bottom, uint8_t{1});
+  }
 }
 
 void TWaveGenerator::CheckReady() const {
@@ -489,9 +509,8 @@ void TWaveGenerator::ComposeWeather() {
     Rain_->SetAngle(RainDirection(weather.Angle));
     Rain_->Step();
   }
-  WeatherRows_.assign(RowMarks_.size(), 0);
-  WeatherUndo_.MarkRows(WeatherRows_);
-  for (size_t y = 0; y < RowMarks_.size(); ++y) RowMarks_[y] |= WeatherRows_[y];
+  WeatherShapes_.clear();
+  WeatherUndo_.AddShapes(WeatherShapes_);
 }
 
 size_t TWaveGenerator::CheckedRegion(int region) {

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "common/uRowBands.h"
+#include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
+#include "render/uChangedRects.h"
 #include "render/uPixelUndo.h"
 #include "render/uStaleRows.h"
 #include "render/uWaveDisplacement.h"
@@ -88,6 +90,12 @@ class TWaveGenerator {
   // the rows the weather drew on in this frame or the last.
   const std::vector<TRowBand>& ChangedRows() const { return ChangedRows_; }
 
+  // The same change as rectangles for the screen, a bounded list: the
+  // changed water rows' bands (gaps of a few rows closed) and boxes round
+  // what the weather drew and put back, top to bottom; they cover every
+  // pixel the last RenderFrame changed.
+  const std::vector<TFrameRect>& ChangedRects() const { return ChangedRects_.Rects(); }
+
   // State, for the owner's tools and for tests. A region index outside 0..3,
   // a column or row outside the picture raises ERangeError.
   int32_t Width() const { return Width_; }
@@ -145,7 +153,9 @@ class TWaveGenerator {
   void DisplaceRow(int32_t y, const TWaveSet& waves);
   void AdvancePhases(const TWaveSet& waves);
   void TakeOffWeather();
+  void ForgetWeather();
   void ComposeWeather();
+  void MarkWeatherRows(const std::vector<TFrameRect>& shapes);
 
   TProject* Project_ = nullptr;
   int32_t Speed_ = 100;
@@ -181,14 +191,18 @@ class TWaveGenerator {
   bool LastFrameByPlan_ = false;
   std::vector<uint8_t> RowMarks_;
   std::vector<TRowBand> ChangedRows_;
+  std::vector<TRowBand> WaterRows_;
+  TChangedRects ChangedRects_;
 
   bool WeatherOn_ = false;
   int32_t WeatherWidth_ = 0;
   int32_t WeatherHeight_ = 0;
-  // What the weather covered in the frame, put back before the next step,
-  // and the rows it covered, which change again when it is taken off.
+  // What the weather covered in the frame, put back before the next step;
+  // boxes round what it drew, and round what was put back since the last
+  // step, which change again on screen.
   TPixelUndo WeatherUndo_;
-  std::vector<uint8_t> WeatherRows_;
+  std::vector<TFrameRect> WeatherShapes_;
+  std::vector<TFrameRect> RestoredShapes_;
   mutable TBitmap WaterFrame_;
   std::unique_ptr<TSnow> Snow_;
   std::unique_ptr<TRain> Rain_;

@@ -409,10 +409,8 @@ void TSaverSession::BindFrameMemory() {
   WholeFrameDue_ = true;
 }
 
-// Only the rows the frame changed go to the window, with small gaps
-// between them closed.
+// Only the rectangles the frame changed go to the window.
 void TSaverSession::DrawFrame() {
-  constexpr int32_t kLargestGapToClose = 8;
   const TRect placement = FramePlacement();
   const TBitmap& output = Generator_->OutputBitmap();
   const bool stretched = FrameIsStretched(placement);
@@ -428,10 +426,7 @@ void TSaverSession::DrawFrame() {
   TFrameChange change;
   change.Whole = WholeFrameDue_ || stretched || placement != LastPlacement_;
   change.InPlace = !stretched && !Generator_->RendersIntoOwnMemory();
-  if (!change.Whole) {
-    MergeCloseBands(Generator_->ChangedRows(), kLargestGapToClose, DrawnRows_);
-    change.Rows = DrawnRows_;
-  }
+  if (!change.Whole) change.Rects = Generator_->ChangedRects();
   WholeFrameDue_ = false;
   LastPlacement_ = placement;
   Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top, change);

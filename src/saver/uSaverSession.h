@@ -218,7 +218,6 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // into new memory, one placed elsewhere.
   bool WholeFrameDue_ = true;
   TRect LastPlacement_;
-  std::vector<TRowBand> DrawnRows_;
 
   int32_t LastMouseX_ = -1;
   int32_t LastMouseY_ = -1;

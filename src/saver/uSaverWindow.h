@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "common/uRowBands.h"
+#include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
 
 namespace qx {
@@ -27,12 +27,13 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 
-// Which rows of a frame differ from the frame drawn before it: all of them
-// (Whole), or the bands listed in frame rows, top to bottom; and whether
-// the frame lies in the memory FrameMemory lent last (InPlace).
+// Which pixels of a frame differ from the frame drawn before it: all of
+// them (Whole), or those inside the rectangles listed in frame
+// coordinates, a short list that may overlap; and whether the frame lies
+// in the memory FrameMemory lent last (InPlace).
 struct TFrameChange {
   bool Whole = true;
-  std::span<const TRowBand> Rows;
+  std::span<const TFrameRect> Rects;
   bool InPlace = false;
 };
 
@@ -78,8 +79,8 @@ class ISaverWindow {
 
   // Draws the frame unscaled with its top-left corner at (x, y) of the
   // client area, clipped to it; x and y may be negative. What the frame
-  // does not cover stays black. Only the changed rows need to reach the
-  // screen, unless the window itself was uncovered, repainted or resized
+  // does not cover stays black. Only the changed rectangles need to reach
+  // the screen, unless the window itself was uncovered, repainted or resized
   // since the last frame. A frame InPlace needs no copy.
   virtual void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) = 0;
 

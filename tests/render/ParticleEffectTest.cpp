@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -85,8 +86,8 @@ TYPED_TEST(ParticleEffectTest, CountZeroLeavesTheWaterFrame) {
 }
 
 // Many particles over a small frame overlap one another; taking them off
-// in reverse order gives back the water exactly, and the rows the record
-// names are the rows they drew on. The same holds once the record has
+// in reverse order gives back the water exactly, and the record's boxes
+// hold every pixel they drew on, a box or two per particle. The same holds once the record has
 // grown past its limit and turned into a copy of the frame.
 TYPED_TEST(ParticleEffectTest, TheUndoRecordTakesOffExactlyWhatWasDrawn) {
   for (int32_t count : {40, 1000}) {
@@ -100,14 +101,17 @@ TYPED_TEST(ParticleEffectTest, TheUndoRecordTakesOffExactlyWhatWasDrawn) {
       this->Effect.Step();
       ASSERT_NE(this->Frame, this->Water);
       EXPECT_EQ(undo.Before(), this->Water);
-      std::vector<uint8_t> marked(static_cast<size_t>(this->Frame.Height()), 0);
-      undo.MarkRows(marked);
+      std::vector<TFrameRect> shapes;
+      undo.AddShapes(shapes);
       for (int32_t y = 0; y < this->Frame.Height(); ++y) {
-        const bool differs = !std::equal(this->Frame.Row(y), this->Frame.Row(y) + this->Frame.Width(),
-                                         this->Water.Row(y));
-        if (differs) {
-          EXPECT_TRUE(marked[static_cast<size_t>(y)]) << "row " << y;
+        for (int32_t x = 0; x < this->Frame.Width(); ++x) {
+          if (this->Frame.Pixel(x, y) == this->Water.Pixel(x, y)) continue;
+          EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const TFrameRect& s) { return s.Contains(x, y); }))
+              << x << ", " << y;
         }
+      }
+      if (count == 40) {
+        EXPECT_LE(shapes.size(), 2u * 40u);
       }
       undo.Restore();
       EXPECT_EQ(this->Frame, this->Water);

@@ -1165,6 +1165,30 @@ TEST_P(InPlaceTest, OnlyTheChangedRowsDiffer) {
   EXPECT_GT(landRowsNamed, 0);
 }
 
+// The changed rectangles hold every pixel that differs from the frame
+// before, within the list's bound.
+TEST_P(InPlaceTest, OnlyTheChangedRectsDiffer) {
+  SetUpScene();
+  Start();
+  Generator.SetWeather(true);
+  TBitmap previous = Generator.OutputBitmap();
+  for (int frame = 0; frame < 15; ++frame) {
+    Generator.RenderFrame();
+    const TBitmap& current = Generator.OutputBitmap();
+    const std::vector<TFrameRect>& rects = Generator.ChangedRects();
+    ASSERT_LE(rects.size(), TChangedRects::kMaxRects);
+    for (int32_t y = 0; y < 36; ++y) {
+      for (int32_t x = 0; x < 48; ++x) {
+        const bool named = std::any_of(rects.begin(), rects.end(), [&](const TFrameRect& r) { return r.Contains(x, y); });
+        if (current.Pixel(x, y) != previous.Pixel(x, y)) {
+          EXPECT_TRUE(named) << "frame " << frame << " pixel " << x << ", " << y;
+        }
+      }
+    }
+    previous = current;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Weather, InPlaceTest, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? std::string("Snow") : std::string("Rain"); });
 

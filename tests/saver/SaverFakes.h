@@ -59,7 +59,7 @@ class TRecordingSaverWindow : public ISaverWindow {
     LastY = y;
     LastChangeWhole = change.Whole;
     LastInPlace = change.InPlace;
-    LastChangedRows.assign(change.Rows.begin(), change.Rows.end());
+    LastChangedRects.assign(change.Rects.begin(), change.Rects.end());
     if (OnDraw) OnDraw();
   }
   void ProcessMessages() override {
@@ -84,7 +84,7 @@ class TRecordingSaverWindow : public ISaverWindow {
   TBitmap LastFrame;
   bool LastChangeWhole = true;
   bool LastInPlace = false;
-  std::vector<TRowBand> LastChangedRows;
+  std::vector<TFrameRect> LastChangedRects;
   bool LendsMemory = false;
   bool SurfaceRenewed = false;
   TBitmap Surface;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -592,7 +593,7 @@ class SaverLending : public SaverSessionTest, public ::testing::WithParamInterfa
     for (int frame = 0; frame < count; ++frame) {
       EXPECT_FALSE(Frame());
       frames.push_back(Window.LastFrame);
-      Changes.push_back({Window.LastChangeWhole, Window.LastChangedRows, Window.LastInPlace});
+      Changes.push_back({Window.LastChangeWhole, Window.LastChangedRects, Window.LastInPlace});
     }
     Session.reset();
     return frames;
@@ -600,7 +601,7 @@ class SaverLending : public SaverSessionTest, public ::testing::WithParamInterfa
 
   struct TDrawn {
     bool Whole;
-    std::vector<TRowBand> Rows;
+    std::vector<TFrameRect> Rects;
     bool InPlace;
   };
   std::vector<TDrawn> Changes;
@@ -608,8 +609,8 @@ class SaverLending : public SaverSessionTest, public ::testing::WithParamInterfa
 
 // Rendered into the window's pixels or not, the frames are the same; the
 // first goes to the screen whole, the later ones only with water rows that
-// moved (in the lower half of the picture), and a frame's rows not named
-// are those of the frame before.
+// moved (in the lower half of the picture), and a frame's pixels outside
+// the rectangles named are those of the frame before.
 TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
   const std::vector<TBitmap> copied = DrawnFrames(false, 4);
   Changes.clear();
@@ -622,17 +623,18 @@ TEST_P(SaverLending, FramesAreTheSameAndOnlyTheWaterRowsChange) {
     EXPECT_EQ(Changes[frame].InPlace, GetParam().Lent);
     EXPECT_EQ(Changes[frame].Whole, frame == 0);
     if (frame == 0) continue;
-    ASSERT_FALSE(Changes[frame].Rows.empty());
-    std::vector<bool> named(static_cast<size_t>(height), false);
-    for (const TRowBand& band : Changes[frame].Rows) {
-      EXPECT_GE(band.Top, height / 2);
-      EXPECT_LE(band.Bottom, height);
-      for (int32_t y = band.Top; y < band.Bottom; ++y) named[static_cast<size_t>(y)] = true;
+    ASSERT_FALSE(Changes[frame].Rects.empty());
+    for (const TFrameRect& rect : Changes[frame].Rects) {
+      EXPECT_GE(rect.Top, height / 2);
+      EXPECT_LE(rect.Bottom, height);
     }
     for (int32_t y = 0; y < height; ++y) {
-      if (named[static_cast<size_t>(y)]) continue;
       for (int32_t x = 0; x < lent[frame].Width(); ++x) {
-        ASSERT_EQ(lent[frame].Pixel(x, y), lent[frame - 1].Pixel(x, y)) << x << ", " << y;
+        const bool named = std::any_of(Changes[frame].Rects.begin(), Changes[frame].Rects.end(),
+                                       [&](const TFrameRect& rect) { return rect.Contains(x, y); });
+        if (!named) {
+          ASSERT_EQ(lent[frame].Pixel(x, y), lent[frame - 1].Pixel(x, y)) << x << ", " << y;
+        }
       }
     }
   }

@@ -1,0 +1,96 @@
+#include "render/uChangedRects.h"
+
+#include <algorithm>
+
+namespace qx {
+
+namespace {
+
+// Rectangles are merged within strips of rows, left to right, so that a
+// merged rectangle grows along its strip and never down the whole frame.
+constexpr int32_t kStripRows = 16;
+
+int64_t TotalArea(const std::vector<TFrameRect>& rects) {
+  int64_t area = 0;
+  for (const TFrameRect& rect : rects) area += rect.Area();
+  return area;
+}
+
+}  // namespace
+
+void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowBand>& waterRows,
+                          std::span<const TFrameRect> boxes, std::span<const TFrameRect> moreBoxes) {
+  Pieces_.clear();
+  Rects_.clear();
+  if (width <= 0 || height <= 0) return;
+  MergeCloseBands(waterRows, kLargestRowGapToClose, Bands_);
+  WaterRows_.assign(static_cast<size_t>(height), 0);
+  for (const TRowBand& band : Bands_) {
+    const int32_t top = std::max(band.Top, 0);
+    const int32_t bottom = std::min(band.Bottom, height);
+    if (top >= bottom) continue;
+    std::fill(WaterRows_.begin() + top, WaterRows_.begin() + bottom, uint8_t{1});
+    Pieces_.push_back({0, top, width, bottom});
+  }
+  for (const TFrameRect& box : boxes) AddDryPieces(box, width, height);
+  for (const TFrameRect& box : moreBoxes) AddDryPieces(box, width, height);
+  // Each pass lets dearer merges through over taller strips, until few
+  // enough rectangles remain; once a strip is the frame and a merge may
+  // add the whole frame, one rectangle is left.
+  const int64_t frameArea = int64_t{width} * height;
+  int64_t slack = kPixelsPerUpdate;
+  int32_t stripRows = kStripRows;
+  MergeClose(Pieces_, slack, stripRows, Rects_);
+  while (Rects_.size() > kMaxRects) {
+    slack = std::min(slack * 4, frameArea);
+    stripRows = std::min(stripRows * 2, height);
+    std::swap(Pieces_, Rects_);
+    MergeClose(Pieces_, slack, stripRows, Rects_);
+  }
+  // Rectangles that overlap so much that they add up to the frame cost
+  // more than the frame at once.
+  if (Rects_.size() > 1 && TotalArea(Rects_) >= frameArea) Rects_.assign(1, {0, 0, width, height});
+}
+
+// The box's rows outside the water bands, which send those rows whole.
+void TChangedRects::AddDryPieces(const TFrameRect& box, int32_t width, int32_t height) {
+  const TFrameRect clipped{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, width),
+                           std::min(box.Bottom, height)};
+  if (clipped.Empty()) return;
+  int32_t y = clipped.Top;
+  while (y < clipped.Bottom) {
+    while (y < clipped.Bottom && WaterRows_[static_cast<size_t>(y)] != 0) ++y;
+    const int32_t top = y;
+    while (y < clipped.Bottom && WaterRows_[static_cast<size_t>(y)] == 0) ++y;
+    if (top < y) Pieces_.push_back({clipped.Left, top, clipped.Right, y});
+  }
+}
+
+// The rectangles ordered by the strip their top row lies in, then left to
+// right; each joins the one before it in its strip when their union adds
+// at most slack pixels to the two.
+void TChangedRects::MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows,
+                               std::vector<TFrameRect>& merged) {
+  std::sort(pieces.begin(), pieces.end(), [stripRows](const TFrameRect& a, const TFrameRect& b) {
+    const int32_t stripA = a.Top / stripRows;
+    const int32_t stripB = b.Top / stripRows;
+    return stripA != stripB ? stripA < stripB : a.Left < b.Left;
+  });
+  merged.clear();
+  int32_t strip = -1;
+  for (const TFrameRect& rect : pieces) {
+    const int32_t rectStrip = rect.Top / stripRows;
+    if (rectStrip == strip) {
+      TFrameRect& last = merged.back();
+      const TFrameRect joined = Union(last, rect);
+      if (joined.Area() - last.Area() - rect.Area() <= slack) {
+        last = joined;
+        continue;
+      }
+    }
+    strip = rectStrip;
+    merged.push_back(rect);
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,50 @@
+#pragma once
+// The rectangles of a frame that go to the screen: the water rows that
+// changed, as bands the frame's width, and the small boxes the weather drew
+// on or put back. Every rectangle is one more update for the screen, which
+// costs about as much as copying kPixelsPerUpdate more pixels; so boxes
+// whose union adds fewer pixels than that are sent as one, and the list
+// never holds more than kMaxRects. Together the rectangles cover every
+// pixel of the bands and boxes.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/uFrameRect.h"
+#include "common/uRowBands.h"
+
+namespace qx {
+
+class TChangedRects {
+ public:
+  // Measured under Xvfb at 1920 x 1080, one more update costs about as
+  // much as 1,300 more pixels.
+  static constexpr size_t kMaxRects = 512;
+  static constexpr int64_t kPixelsPerUpdate = 1024;
+  // Water bands this close are sent as one: a band's update costs more
+  // than the few rows between them.
+  static constexpr int32_t kLargestRowGapToClose = 8;
+
+  // The rectangles of a width x height frame whose changed water rows are
+  // waterRows (top to bottom) and whose weather changed the pixels inside
+  // the boxes (clipped to the frame). Replaces the last list.
+  void Build(int32_t width, int32_t height, const std::vector<TRowBand>& waterRows,
+             std::span<const TFrameRect> boxes, std::span<const TFrameRect> moreBoxes);
+
+  // Top to bottom by strips of rows, left to right in a strip; they may
+  // overlap.
+  const std::vector<TFrameRect>& Rects() const { return Rects_; }
+
+ private:
+  void AddDryPieces(const TFrameRect& box, int32_t width, int32_t height);
+  static void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows,
+                         std::vector<TFrameRect>& merged);
+
+  std::vector<TRowBand> Bands_;
+  std::vector<uint8_t> WaterRows_;
+  std::vector<TFrameRect> Pieces_;
+  std::vector<TFrameRect> Rects_;
+};
+
+}  // namespace qx

@@ -1,0 +1,128 @@
+// The rectangles a frame sends to the screen: the changed water rows as
+// bands the frame's width, the weather's boxes outside them, merged where
+// one update is cheaper than two, never more than the list's bound, and
+// always covering every pixel they were given.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "render/uChangedRects.h"
+
+namespace qx {
+namespace {
+
+bool Covered(const std::vector<TFrameRect>& rects, int32_t x, int32_t y) {
+  return std::any_of(rects.begin(), rects.end(), [&](const TFrameRect& r) { return r.Contains(x, y); });
+}
+
+void ExpectCovers(const std::vector<TFrameRect>& rects, const TFrameRect& box) {
+  for (int32_t y = box.Top; y < box.Bottom; ++y) {
+    for (int32_t x = box.Left; x < box.Right; ++x) {
+      ASSERT_TRUE(Covered(rects, x, y)) << x << ", " << y;
+    }
+  }
+}
+
+int64_t TotalArea(const std::vector<TFrameRect>& rects) {
+  int64_t area = 0;
+  for (const TFrameRect& rect : rects) area += rect.Area();
+  return area;
+}
+
+TEST(ChangedRects, WaterBandsSpanTheFrameAndCloseSmallGaps) {
+  TChangedRects rects;
+  rects.Build(100, 200, {{10, 20}, {25, 30}, {60, 70}}, {}, {});
+  EXPECT_EQ(rects.Rects(), (std::vector<TFrameRect>{{0, 10, 100, 30}, {0, 60, 100, 70}}));
+}
+
+// A box's rows inside a water band go with the band; the rest of the box
+// is sent on its own, cut where a band crosses it.
+TEST(ChangedRects, BoxesLeaveOutTheRowsOfWaterBands) {
+  TChangedRects rects;
+  const std::vector<TFrameRect> boxes = {{400, 12, 403, 18}, {80, 50, 180, 120}, {500, 70, 503, 80}};
+  rects.Build(1000, 200, {{60, 100}}, boxes, {});
+  std::vector<TFrameRect> sent = rects.Rects();
+  std::sort(sent.begin(), sent.end(), [](const TFrameRect& a, const TFrameRect& b) { return a.Top < b.Top; });
+  EXPECT_EQ(sent, (std::vector<TFrameRect>{
+                      {400, 12, 403, 18}, {80, 50, 180, 60}, {0, 60, 1000, 100}, {80, 100, 180, 120}}));
+}
+
+// Two flakes a few pixels apart cost less as one update; two at opposite
+// ends of the frame would send a band of it, so they stay apart.
+TEST(ChangedRects, NearBoxesMergeAndFarOnesStayApart) {
+  struct TCase {
+    TFrameRect Second;
+    size_t Rects;
+  };
+  for (const TCase& c : {TCase{{106, 100, 110, 104}, 1}, TCase{{1800, 100, 1804, 104}, 2},
+                         TCase{{100, 900, 104, 904}, 2}}) {
+    TChangedRects rects;
+    const std::vector<TFrameRect> boxes = {{100, 100, 104, 104}};
+    const std::vector<TFrameRect> second = {c.Second};
+    rects.Build(1920, 1080, {}, boxes, second);
+    EXPECT_EQ(rects.Rects().size(), c.Rects);
+    ExpectCovers(rects.Rects(), boxes[0]);
+    ExpectCovers(rects.Rects(), c.Second);
+  }
+}
+
+// Thousands of scattered particles give at most the list's bound, still
+// covering each of them, and far fewer pixels than the frame holds.
+TEST(ChangedRects, ManyScatteredBoxesStayWithinTheBoundAndCovered) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> column(0, 1915);
+  std::uniform_int_distribution<int32_t> row(0, 1060);
+  std::vector<TFrameRect> flakes;
+  std::vector<TFrameRect> streaks;
+  for (int i = 0; i < 1000; ++i) {
+    const int32_t x = column(random);
+    const int32_t y = row(random);
+    flakes.push_back({x, y, x + 4, y + 4});
+    const int32_t streakX = column(random);
+    const int32_t streakY = row(random);
+    streaks.push_back({streakX, streakY, streakX + 2, streakY + 19});
+  }
+  TChangedRects rects;
+  rects.Build(1920, 1080, {{700, 900}}, flakes, streaks);
+  EXPECT_LE(rects.Rects().size(), TChangedRects::kMaxRects);
+  for (const TFrameRect& box : flakes) ExpectCovers(rects.Rects(), box);
+  for (const TFrameRect& box : streaks) ExpectCovers(rects.Rects(), box);
+  EXPECT_LE(TotalArea(rects.Rects()), int64_t{1920} * 1080);
+}
+
+// A few hundred particles, as the demo scenes have, are sent with a few
+// times the pixels they cover themselves, not with their rows.
+TEST(ChangedRects, AFewHundredBoxesSendFewPixels) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int32_t> column(0, 1915);
+  std::uniform_int_distribution<int32_t> row(0, 1060);
+  std::vector<TFrameRect> boxes;
+  for (int i = 0; i < 300; ++i) {
+    const int32_t x = column(random);
+    const int32_t y = row(random);
+    boxes.push_back({x, y, x + 3, y + 12});
+  }
+  TChangedRects rects;
+  rects.Build(1920, 1080, {}, boxes, {});
+  EXPECT_LE(rects.Rects().size(), TChangedRects::kMaxRects);
+  for (const TFrameRect& box : boxes) ExpectCovers(rects.Rects(), box);
+  EXPECT_LT(TotalArea(rects.Rects()), 4 * 300 * 3 * 12);
+}
+
+// Boxes are clipped to the frame; an empty frame or none outside gives
+// nothing to send.
+TEST(ChangedRects, BoxesAreClippedToTheFrame) {
+  TChangedRects rects;
+  const std::vector<TFrameRect> boxes = {{-5, -5, 3, 2}, {98, 48, 120, 70}, {200, 10, 210, 20}};
+  rects.Build(100, 50, {{-4, 0}, {45, 90}}, boxes, {});
+  EXPECT_EQ(rects.Rects(), (std::vector<TFrameRect>{{0, 0, 3, 2}, {0, 45, 100, 50}}));
+  rects.Build(0, 0, {{0, 5}}, boxes, {});
+  EXPECT_TRUE(rects.Rects().empty());
+}
+
+}  // namespace
+}  // namespace qx
