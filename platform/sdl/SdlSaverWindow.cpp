@@ -236,7 +236,9 @@ void TSdlSaverWindow::ShowCursor(bool show) {
 
 void TSdlSaverWindow::SetCaption(const std::string& caption) {
   if (Mode_ == TDisplayMode::Embedded || Outputs_.empty()) return;
-  SDL_SetWindowTitle(Outputs_.front().Window, caption.c_str());
+  // A scene without a title keeps the program's name on its window.
+  const std::string title = caption.empty() ? std::string(kApplicationTitle) : caption;
+  SDL_SetWindowTitle(Outputs_.front().Window, title.c_str());
 }
 
 TBitmap TSdlSaverWindow::FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) {

@@ -15,6 +15,7 @@
 #include "render/uStretch.h"
 #include "render/uWaveGenerator.h"
 #include "saver/uCloseCheck.h"
+#include "saver/uWindowedPlacement.h"
 #include "sound/uWaveMixFactory.h"
 #include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
@@ -175,9 +176,7 @@ void TSaverSession::MapSoundSlots() {
 void TSaverSession::PlaceWindow() {
   Screen_ = Seams_.Window.PrimaryScreenSize();
   if (Windowed_) {
-    const int32_t width = Project_->Picture().Width();
-    const int32_t height = Project_->Picture().Height();
-    WindowPlacement_ = {(Screen_.Width - width) / 2, (Screen_.Height - height) / 2, width, height};
+    WindowPlacement_ = WindowedPlacement({Project_->Picture().Width(), Project_->Picture().Height()}, Screen_);
   } else {
     WindowPlacement_ = {0, 0, Screen_.Width, Screen_.Height};
   }

@@ -533,6 +533,14 @@ TEST_F(SaverSessionTest, WindowedTakesThePictureSizeCentredAndStretchesToTheWind
   EXPECT_EQ(Window.LastFrame.Pixel(0, 39), session.Generator()->Output().Pixel(0, 78));
 }
 
+// A picture larger than the screen gets a window that fits the screen.
+TEST_F(SaverSessionTest, WindowedFitsALargePictureToTheScreen) {
+  Windowed = true;
+  WriteScene(QuadrantScene(640, 240), 0);
+  Show();
+  EXPECT_EQ(Window.Calls, (TNames{"Place 32 72 256 96", "Caption Pond"}));
+}
+
 // ---- Presenting only what moves ----------------------------------------------
 
 struct TLendingCase {
