@@ -47,8 +47,10 @@ std::string SettingsFileName(const std::string& programPath) {
   const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   const size_t dot = programPath.rfind('.');
   const std::string directory = programPath.substr(0, nameStart);
-  const std::string base =
-      dot == std::string::npos || dot < nameStart ? std::string() : programPath.substr(nameStart, dot - nameStart);
+  // A name without a dot has no extension to replace: the whole name is
+  // the base, so that each such program keeps a file of its own.
+  const std::string base = dot == std::string::npos || dot < nameStart ? programPath.substr(nameStart)
+                                                                       : programPath.substr(nameStart, dot - nameStart);
   return directory + base + ".ini";
 }
 

@@ -67,7 +67,8 @@ int32_t SettingValue(const TSettings& settings, const TSettingInfo& info);
 void SetSettingValue(TSettings& settings, const TSettingInfo& info, int32_t value);
 
 // Directory (with its separator) + base name before the last dot + ".ini";
-// "\" and "/" both end a directory; a name without a dot gives ".ini".
+// "\" and "/" both end a directory; a name without a dot is the base whole
+// ("lake" gives "lake.ini").
 std::string SettingsFileName(const std::string& programPath);
 
 // Decimal digits with an optional sign, within int32; nothing otherwise.
