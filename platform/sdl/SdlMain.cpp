@@ -23,6 +23,7 @@
 #include "SdlFrameStats.h"
 #include "SdlHugePages.h"
 #include "SdlXDisplay.h"
+#include "SdlXScreenSaverCommand.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
 #include "SdlServices.h"
@@ -174,5 +175,6 @@ int main(int argc, char** argv) {
     std::printf("quellmoor %s\n", qx::kVersion);
     return 0;
   }
+  if (options.AddToXScreenSaver) return AddToUsersXScreenSaver();
   return RunSaver(options, startSeconds);
 }
