@@ -29,6 +29,7 @@
 #include "SdlServices.h"
 #include "SdlSignals.h"
 #include "SdlTempDir.h"
+#include "SdlWaylandSeat.h"
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
 #include "saver/uCloseCheck.h"
@@ -91,9 +92,10 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
 struct TSdlSubsystems {
   TSdlSubsystems(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display) {
     // The saver shows its scene through X11 (and asks Xlib about the
-    // display): unless told otherwise, SDL tries no other driver, so none
-    // complains in its own words and none runs without showing anything.
-    if (!videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // display) unless told otherwise or only Wayland is there: SDL tries
+    // no other driver, so none complains in its own words and none runs
+    // without showing anything.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver.value_or("x11").c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) ExpectTheX11Driver(videoDriver, display, nullptr, SDL_GetError());
   }
   ~TSdlSubsystems() { SDL_Quit(); }
@@ -108,12 +110,24 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     SetSdlHints();
     InstallTerminationHandlers();
     AdviseHugePagesForLargeArrays();
-    const std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
+    std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
     const std::optional<std::string> display = Environment("DISPLAY");
+    // A Wayland session without XWayland: SDL's Wayland driver.
+    if (!videoDriver && !display && Environment("WAYLAND_DISPLAY")) videoDriver = "wayland";
     ExpectADisplay(videoDriver, display);
+    ExpectAWaylandSeat(videoDriver);
     TSdlTempDir tempDir;
     const TSdlSubsystems sdl(videoDriver, display);
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
+    // Xlib is asked only about the display SDL itself runs on.
+    const bool onX11 = RunsOnX11(SDL_GetCurrentVideoDriver());
+    // Only X11 gives SDL a window framebuffer of its own; elsewhere
+    // (Wayland) a window's pixels reach the screen through a texture.
+    if (!onX11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    if (options.Mode == TDisplayMode::Embedded && !onX11) {
+      throw EQxError(std::string("-root and --window-id draw into an X window; SDL runs its ") +
+                     SDL_GetCurrentVideoDriver() + " driver (SDL_VIDEODRIVER)");
+    }
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);
@@ -133,7 +147,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TWaveMixFactory mixers(audio);
     TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
-    if (options.Stats) stats.WatchServer(XServerProcessId());
+    if (options.Stats && onX11) stats.WatchServer(XServerProcessId());
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     // The sounds are extracted, read and converted on a thread of their
     // own: the first frame and the input never wait for them.

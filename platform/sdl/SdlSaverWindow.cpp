@@ -11,6 +11,7 @@
 #include "SdlSaverWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "SdlFrameStats.h"
@@ -79,12 +80,21 @@ TSdlSaverWindow::TSdlSaverWindow(TDisplayMode mode, std::optional<uint64_t> fore
 TSdlSaverWindow::~TSdlSaverWindow() { Close(); }
 
 void TSdlSaverWindow::OpenFullScreen() {
+  // On an X server a borderless window on top is placed exactly; a
+  // Wayland compositor (XWayland's window manager too) places no window
+  // where its client asks, but shows a full-screen one over its panels on
+  // the display it is made on.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  PlacedExactly_ = driver && std::string(driver) == "x11" && !(wayland && *wayland);
+  const Uint32 placement = PlacedExactly_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   for (const SDL_Rect& monitor : Monitors_) {
     TOutput output;
     output.Bounds = monitor;
     output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), monitor.x, monitor.y, monitor.w,
                                      monitor.h,
-                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP |
+                                         placement);
     if (!output.Window) ThrowSdlError("SDL_CreateWindow");
     Outputs_.push_back(output);
     PaintBlack(Outputs_.back());
@@ -221,6 +231,12 @@ TSize TSdlSaverWindow::OuterSize() {
 void TSdlSaverWindow::EnterFullScreen() {
   if (Mode_ != TDisplayMode::FullScreen) return;
   for (TOutput& output : Outputs_) {
+    // Asked again of the window manager now that the window is mapped:
+    // XWayland's may map it before it reads the state it was made with.
+    if (!PlacedExactly_) {
+      SDL_SetWindowFullscreen(output.Window, 0);
+      SDL_SetWindowFullscreen(output.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_SetWindowAlwaysOnTop(output.Window, SDL_TRUE);
     SDL_RaiseWindow(output.Window);
   }

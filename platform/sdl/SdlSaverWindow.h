@@ -92,6 +92,9 @@ class TSdlSaverWindow : public ISaverWindow {
   bool SurfaceResized_ = false;
   std::vector<SDL_Rect> Rects_;
   bool Closed_ = false;
+  // Full screen: the windows are placed where asked (an X server of its
+  // own), not made full screen by a compositor.
+  bool PlacedExactly_ = true;
 };
 
 }  // namespace qx::sdl
