@@ -245,6 +245,40 @@ void TSdlSaverWindow::EnterFullScreen() {
   SDL_SetWindowInputFocus(Outputs_.front().Window);
 }
 
+std::vector<TSize> TSdlSaverWindow::OtherMonitorSizes() {
+  std::vector<TSize> sizes;
+  if (Mode_ != TDisplayMode::FullScreen) return sizes;
+  for (size_t i = 1; i < Outputs_.size(); ++i) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Outputs_[i].Window, &width, &height);
+    sizes.push_back({width, height});
+  }
+  return sizes;
+}
+
+// The frame is blitted whole (SDL converts its pixels to the window's and
+// clips it); the black around it is painted again only when the scene
+// moved or the window was exposed.
+void TSdlSaverWindow::DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) {
+  if (Mode_ != TDisplayMode::FullScreen || monitor + 1 >= Outputs_.size() || frame.Empty()) return;
+  TOutput& output = Outputs_[monitor + 1];
+  SDL_Surface* surface = SDL_GetWindowSurface(output.Window);
+  if (!surface) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<TPixel*>(frame.Data()), frame.Width(), frame.Height(), 32,
+      frame.Pitch() * static_cast<int>(sizeof(TPixel)), SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_Rect target{x, y, frame.Width(), frame.Height()};
+  if (output.NeedsClear || !SameRect(target, output.Scene)) {
+    SDL_FillRect(surface, nullptr, 0);
+    output.NeedsClear = false;
+    output.Scene = target;
+  }
+  SDL_BlitSurface(source, nullptr, surface, &target);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(output.Window);
+}
+
 void TSdlSaverWindow::ShowCursor(bool show) {
   if (Mode_ == TDisplayMode::Embedded) return;
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
