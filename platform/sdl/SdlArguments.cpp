@@ -1,6 +1,7 @@
 // The command line of `quellmoor`.
 // Implements: --scene, --window/-window, -root, -window-id/--window-id (and
-// XSCREENSAVER_WINDOW), --fps, --frames, --hold, --stats, --seed, --help; the settings
+// XSCREENSAVER_WINDOW), --fps, --frames, --hold, --stats, --seed, --help,
+// --add-to-xscreensaver; the settings
 // options are the core's own (TakeSettingsOption), so their names, values
 // and errors come from the one settings table.
 // Leaves out: anything about what the options mean once parsed.
@@ -86,6 +87,9 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
     } else if (arg == "--version") {
       options.Version = true;
       ++index;
+    } else if (arg == "--add-to-xscreensaver") {
+      options.AddToXScreenSaver = true;
+      ++index;
     } else if (arg == "--window" || arg == "-window") {
       ownWindow = true;
       ++index;
@@ -122,6 +126,9 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
       }
     }
   }
+  if (options.AddToXScreenSaver && args.size() > 1) {
+    throw EUsageError("--add-to-xscreensaver takes no other arguments");
+  }
   if (ownWindow && (root || options.WindowId)) {
     throw EUsageError("--window draws in a window of its own; it cannot be combined with -root or --window-id");
   }
@@ -148,6 +155,7 @@ std::string SdlUsage() {
   }
   return "usage: quellmoor [--scene FILE] [--window | -root | --window-id ID] [SETTINGS]\n"
          "                 [--fps] [--frames N [--stats] [--hold]] [--seed S]\n"
+         "       quellmoor --add-to-xscreensaver\n"
          "\n"
          "The Quellmoor water screen saver. It animates the scene appended to its\n"
          "own program file (qxscene pack), full screen on every monitor: the scene\n"
@@ -157,8 +165,10 @@ std::string SdlUsage() {
          "  --scene FILE       the scene of FILE instead: a scene file (.qxs), a project\n"
          "                     file (.qxp; its sounds are the WAVs beside it) or a\n"
          "                     program carrying a scene package (a Windows .scr too)\n"
-         "  --window, -window  an ordinary window the size of the picture; it ignores\n"
-         "                     mouse and keys and ends with its close box\n"
+         "  --window, -window  an ordinary window, centred, titled with the scene's\n"
+         "                     title: the picture's size, or scaled down (its aspect\n"
+         "                     kept) to fit 80% of the screen; it ignores mouse and\n"
+         "                     keys and ends with its close box\n"
          "  -root              draw into the window XScreenSaver gives (the variable\n"
          "                     XSCREENSAVER_WINDOW), else into the root window\n"
          "  --window-id ID, -window-id ID\n"
@@ -175,12 +185,17 @@ std::string SdlUsage() {
          "                     the saver is ended\n"
          "  --seed S           a fixed seed (0 to 2147483647) for the jitter and the\n"
          "                     weather, the same frames as qxscene render --seed S\n"
+         "  --add-to-xscreensaver\n"
+         "                     add Quellmoor to your list of XScreenSaver hacks\n"
+         "                     (~/.xscreensaver, the old file kept as\n"
+         "                     ~/.xscreensaver.bak; made from XScreenSaver's own\n"
+         "                     list when there is none) and end\n"
          "  -h, --help         this text\n"
          "  --version          the program's name and version\n"
          "\n"
          "Settings (they override the settings file beside the program, which is\n"
-         "named after it: directory + name before its last dot + \".ini\", section\n"
-         "[Config]):\n" +
+         "named after it: directory + name before its last dot, or the whole name\n"
+         "when it has none, + \".ini\", section [Config]):\n" +
          SettingsOptionsHelp() +
          "  --speed-index N                 the speed at position N (0 to 20) of XScreenSaver's slider:\n"
          "                                  " + speeds + "\n"

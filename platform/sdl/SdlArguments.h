@@ -30,6 +30,7 @@ enum class TDisplayMode {
 struct TSdlOptions {
   bool Help = false;
   bool Version = false;
+  bool AddToXScreenSaver = false;  // add Quellmoor to ~/.xscreensaver's list, and nothing else
   std::string SceneFile;  // empty: the scene appended to the program itself
   TDisplayMode Mode = TDisplayMode::FullScreen;
   // Embedded: the X window to draw into; nothing with -root alone means

@@ -17,6 +17,8 @@ void ExpectADisplay(const std::optional<std::string>& videoDriver, const std::op
                  "session or from XScreenSaver)");
 }
 
+bool RunsOnX11(const char* currentDriver) { return currentDriver && std::strcmp(currentDriver, "x11") == 0; }
+
 void ExpectTheX11Driver(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display,
                         const char* currentDriver, const std::string& initError) {
   const std::string shown = display ? "the X display " + *display : "an X display";

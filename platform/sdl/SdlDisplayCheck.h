@@ -15,6 +15,10 @@ namespace qx::sdl {
 // values (nullopt: unset).
 void ExpectADisplay(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display);
 
+// Whether SDL runs its X11 driver (currentDriver: SDL_GetCurrentVideoDriver()),
+// the only one whose windows and display Xlib may be asked about.
+bool RunsOnX11(const char* currentDriver);
+
 // After SDL_Init, or after it failed (initError: SDL's reason): raises
 // EQxError ("no display: ...") when SDL could not start, or started on
 // another driver than X11 though none was chosen.

@@ -26,11 +26,13 @@
 #include "SdlHugePages.h"
 #include "SdlXDisplay.h"
 #include "SdlXFaults.h"
+#include "SdlXScreenSaverCommand.h"
 #include "SdlSaverWindow.h"
 #include "SdlSceneSource.h"
 #include "SdlServices.h"
 #include "SdlSignals.h"
 #include "SdlTempDir.h"
+#include "SdlWaylandSeat.h"
 #include "config/uIniFile.h"
 #include "config/uSettings.h"
 #include "saver/uCloseCheck.h"
@@ -102,9 +104,10 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
 struct TSdlSubsystems {
   TSdlSubsystems(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display) {
     // The saver shows its scene through X11 (and asks Xlib about the
-    // display): unless told otherwise, SDL tries no other driver, so none
-    // complains in its own words and none runs without showing anything.
-    if (!videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // display) unless told otherwise or only Wayland is there: SDL tries
+    // no other driver, so none complains in its own words and none runs
+    // without showing anything.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver.value_or("x11").c_str());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) ExpectTheX11Driver(videoDriver, display, nullptr, SDL_GetError());
   }
   ~TSdlSubsystems() { SDL_Quit(); }
@@ -119,17 +122,27 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     SetSdlHints();
     InstallTerminationHandlers();
     AdviseHugePagesForLargeArrays();
-    const std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
+    std::optional<std::string> videoDriver = Environment("SDL_VIDEODRIVER");
     const std::optional<std::string> display = Environment("DISPLAY");
+    // A Wayland session without XWayland: SDL's Wayland driver.
+    if (!videoDriver && !display && Environment("WAYLAND_DISPLAY")) videoDriver = "wayland";
     ExpectADisplay(videoDriver, display);
+    ExpectAWaylandSeat(videoDriver);
     TSdlTempDir tempDir;
     KeepClientLibrariesInside("/run/user", tempDir.LibrarySubdirectory());
     const TSdlSubsystems sdl(videoDriver, display);
     ExpectTheX11Driver(videoDriver, display, SDL_GetCurrentVideoDriver(), "");
+    // Xlib is asked only about the display SDL itself runs on.
+    const bool onX11 = RunsOnX11(SDL_GetCurrentVideoDriver());
+    // Only X11 gives SDL a window framebuffer of its own; elsewhere
+    // (Wayland) a window's pixels reach the screen through a texture.
+    if (!onX11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    if (options.Mode == TDisplayMode::Embedded && !onX11) {
+      throw EQxError(std::string("-root and --window-id draw into an X window; SDL runs its ") +
+                     SDL_GetCurrentVideoDriver() + " driver (SDL_VIDEODRIVER)");
+    }
     // Xlib's handlers only where SDL runs on X11 (not on Wayland or the
     // dummy driver).
-    const char* runningDriver = SDL_GetCurrentVideoDriver();
-    const bool onX11 = runningDriver && std::string(runningDriver) == "x11";
     if (onX11) EndOnXFaults(display.value_or(""));
     // One saver of the user on the display; XScreenSaver's hacks (one in
     // each monitor's window) are not held back.
@@ -160,7 +173,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     TWaveMixFactory mixers(audio);
     TNoPasswordCheck closePlatform;
     TSdlFrameStats stats(startSeconds, options.Stats);
-    if (options.Stats) stats.WatchServer(XServerProcessId());
+    if (options.Stats && onX11) stats.WatchServer(XServerProcessId());
     TSdlSaverWindow window(options.Mode, windowId, options.ShowFps, stats);
     // The sounds are extracted, read and converted on a thread of their
     // own: the first frame and the input never wait for them.
@@ -204,5 +217,6 @@ int main(int argc, char** argv) {
     std::printf("quellmoor %s\n", qx::kVersion);
     return 0;
   }
+  if (options.AddToXScreenSaver) return AddToUsersXScreenSaver();
   return RunSaver(options, startSeconds);
 }

@@ -11,6 +11,7 @@
 #include "SdlSaverWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "SdlFrameStats.h"
@@ -89,12 +90,21 @@ TSdlSaverWindow::TSdlSaverWindow(TDisplayMode mode, std::optional<uint64_t> fore
 TSdlSaverWindow::~TSdlSaverWindow() { Close(); }
 
 void TSdlSaverWindow::OpenFullScreen() {
+  // On an X server a borderless window on top is placed exactly; a
+  // Wayland compositor (XWayland's window manager too) places no window
+  // where its client asks, but shows a full-screen one over its panels on
+  // the display it is made on.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  PlacedExactly_ = driver && std::string(driver) == "x11" && !(wayland && *wayland);
+  const Uint32 placement = PlacedExactly_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   for (const SDL_Rect& monitor : Monitors_) {
     TOutput output;
     output.Bounds = monitor;
     output.Window = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), monitor.x, monitor.y, monitor.w,
                                      monitor.h,
-                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP |
+                                         placement);
     if (!output.Window) ThrowSdlError("SDL_CreateWindow");
     Outputs_.push_back(output);
     PaintBlack(Outputs_.back());
@@ -231,12 +241,52 @@ TSize TSdlSaverWindow::OuterSize() {
 void TSdlSaverWindow::EnterFullScreen() {
   if (Mode_ != TDisplayMode::FullScreen) return;
   for (TOutput& output : Outputs_) {
+    // Asked again of the window manager now that the window is mapped:
+    // XWayland's may map it before it reads the state it was made with.
+    if (!PlacedExactly_) {
+      SDL_SetWindowFullscreen(output.Window, 0);
+      SDL_SetWindowFullscreen(output.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_SetWindowAlwaysOnTop(output.Window, SDL_TRUE);
     SDL_RaiseWindow(output.Window);
   }
   // Keys go to the scene's window.
   SDL_RaiseWindow(Outputs_.front().Window);
   SDL_SetWindowInputFocus(Outputs_.front().Window);
+}
+
+std::vector<TSize> TSdlSaverWindow::OtherMonitorSizes() {
+  std::vector<TSize> sizes;
+  if (Mode_ != TDisplayMode::FullScreen) return sizes;
+  for (size_t i = 1; i < Outputs_.size(); ++i) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Outputs_[i].Window, &width, &height);
+    sizes.push_back({width, height});
+  }
+  return sizes;
+}
+
+// The frame is blitted whole (SDL converts its pixels to the window's and
+// clips it); the black around it is painted again only when the scene
+// moved or the window was exposed.
+void TSdlSaverWindow::DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) {
+  if (Mode_ != TDisplayMode::FullScreen || monitor + 1 >= Outputs_.size() || frame.Empty()) return;
+  TOutput& output = Outputs_[monitor + 1];
+  SDL_Surface* surface = SDL_GetWindowSurface(output.Window);
+  if (!surface) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<TPixel*>(frame.Data()), frame.Width(), frame.Height(), 32,
+      frame.Pitch() * static_cast<int>(sizeof(TPixel)), SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_Rect target{x, y, frame.Width(), frame.Height()};
+  if (output.NeedsClear || !SameRect(target, output.Scene)) {
+    SDL_FillRect(surface, nullptr, 0);
+    output.NeedsClear = false;
+    output.Scene = target;
+  }
+  SDL_BlitSurface(source, nullptr, surface, &target);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(output.Window);
 }
 
 void TSdlSaverWindow::ShowCursor(bool show) {
@@ -246,7 +296,9 @@ void TSdlSaverWindow::ShowCursor(bool show) {
 
 void TSdlSaverWindow::SetCaption(const std::string& caption) {
   if (Mode_ == TDisplayMode::Embedded || Outputs_.empty()) return;
-  SDL_SetWindowTitle(Outputs_.front().Window, caption.c_str());
+  // A scene without a title keeps the program's name on its window.
+  const std::string title = caption.empty() ? std::string(kApplicationTitle) : caption;
+  SDL_SetWindowTitle(Outputs_.front().Window, title.c_str());
 }
 
 TBitmap TSdlSaverWindow::FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) {

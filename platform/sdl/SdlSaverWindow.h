@@ -6,7 +6,8 @@
 //
 // Full screen: one borderless window on top of everything on each monitor;
 // the session animates the one on the primary monitor, the others stay
-// black, and input on any of them reaches the session. Windowed: one
+// black or, shown on every monitor, get the same frame fitted to each, and
+// input on any of them reaches the session. Windowed: one
 // ordinary resizable window with a close box. Embedded: the window
 // XScreenSaver (or whoever) made; its size is the screen, no window of our
 // own is made, input is left to its owner and nothing about it is changed
@@ -56,6 +57,8 @@ class TSdlSaverWindow : public ISaverWindow {
   void SetCaption(const std::string& caption) override;
   TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
   void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
+  std::vector<TSize> OtherMonitorSizes() override;
+  void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override;
   void ProcessMessages() override { HandleEvents(); }
   void Close() override;
 
@@ -64,6 +67,7 @@ class TSdlSaverWindow : public ISaverWindow {
     SDL_Window* Window = nullptr;
     SDL_Rect Bounds{};       // in the desktop's coordinates
     bool NeedsClear = true;  // the surface is new or was exposed: paint it black
+    SDL_Rect Scene{};        // another monitor's: where the scene was drawn last
   };
 
   void OpenFullScreen();
@@ -92,6 +96,9 @@ class TSdlSaverWindow : public ISaverWindow {
   bool SurfaceResized_ = false;
   std::vector<SDL_Rect> Rects_;
   bool Closed_ = false;
+  // Full screen: the windows are placed where asked (an X server of its
+  // own), not made full screen by a compositor.
+  bool PlacedExactly_ = true;
 };
 
 }  // namespace qx::sdl

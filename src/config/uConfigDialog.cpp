@@ -53,6 +53,7 @@ void TConfigDialog::ShowSteps() {
   ChangeTick(Stretch_, settings.Stretch, &TConfigDialog::cbStretchClick);
   ChangeTick(Proportional_, settings.Proportional, &TConfigDialog::cbStretchClick);
   ChangeTick(Sound_, settings.Sound, &TConfigDialog::cbSoundClick);
+  EveryMonitor_.Checked = settings.EveryMonitor;  // nothing in the dialog depends on it
   Proportional_.Enabled = Stretch_.Checked;
 
   ReadScene();
@@ -137,6 +138,9 @@ void TConfigDialog::SetProportional(bool ticked) {
 }
 void TConfigDialog::SetSound(bool ticked) {
   Dispatch([&] { ChangeTick(Sound_, ticked, &TConfigDialog::cbSoundClick); });
+}
+void TConfigDialog::SetEveryMonitor(bool ticked) {
+  Dispatch([&] { EveryMonitor_.Checked = ticked; });
 }
 void TConfigDialog::SetSliderPosition(int position) {
   Dispatch([&] { ChangeSliderPosition(position); });
@@ -241,7 +245,7 @@ void TConfigDialog::StopPreviewSound() {
 
 TSettings TConfigDialog::CurrentSettings() const {
   return TSettings{SpeedTable[static_cast<size_t>(SliderPosition_)], Stretch_.Checked, Proportional_.Checked,
-                   Sound_.Checked};
+                   Sound_.Checked, EveryMonitor_.Checked};
 }
 
 void TConfigDialog::MyButton21Click() {

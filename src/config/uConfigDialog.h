@@ -1,7 +1,8 @@
 #pragma once
 // The configuration dialog without its controls: the scene's title,
 // description and picture, the speed slider with its Reset button, the
-// boxes Stretch, Proportional and Sound, and Auto Preview, which animates
+// boxes Stretch, Proportional, Sound and "Show the scene on every monitor",
+// and Auto Preview, which animates
 // the scene in the 243 x 180 picture box. OK writes the settings file;
 // Cancel and the close box write nothing.
 //
@@ -9,9 +10,10 @@
 // itself, so a front end (Win32ConfigDialog on Windows, or a test) only
 // forwards its controls' events here and shows the state:
 //   dialog shown                   FormShow
-//   Auto Preview, Stretch, Proportional, Sound clicked
+//   Auto Preview, Stretch, Proportional, Sound, every monitor clicked
 //                                  SetAutoPreview / SetStretch /
-//                                  SetProportional / SetSound (new tick)
+//                                  SetProportional / SetSound /
+//                                  SetEveryMonitor (new tick)
 //   slider moved                   SetSliderPosition (new position)
 //   Reset, OK, Cancel clicked      SpeedButton6Click, MyButton21Click, btnCancelClick
 //   timer fired (while TimerOn)    tmrAnimTimer
@@ -102,12 +104,13 @@ class TConfigDialog {
   void SetStretch(bool ticked);
   void SetProportional(bool ticked);
   void SetSound(bool ticked);
+  void SetEveryMonitor(bool ticked);
   // Positions outside 0..20 are taken as the nearest end, as a track bar does.
   void SetSliderPosition(int position);
 
   // Reset: the slider to 10 (100 percent).
   void SpeedButton6Click();
-  // OK: stops the preview, writes the four settings, asks to close. A
+  // OK: stops the preview, writes the settings, asks to close. A
   // failed write shows its error and leaves the dialog open.
   void MyButton21Click();
   // Cancel: stops the preview and asks to close; writes nothing.
@@ -122,6 +125,7 @@ class TConfigDialog {
   const TCheckBoxState& Stretch() const { return Stretch_; }
   const TCheckBoxState& Proportional() const { return Proportional_; }
   const TCheckBoxState& Sound() const { return Sound_; }
+  const TCheckBoxState& EveryMonitor() const { return EveryMonitor_; }
   const TCheckBoxState& AutoPreview() const { return AutoPreview_; }
   int SliderPosition() const { return SliderPosition_; }
   bool TimerOn() const { return TimerOn_; }
@@ -195,6 +199,7 @@ class TConfigDialog {
   TCheckBoxState Stretch_;
   TCheckBoxState Proportional_;
   TCheckBoxState Sound_;
+  TCheckBoxState EveryMonitor_;
   TCheckBoxState AutoPreview_;
   int SliderPosition_ = 0;
   bool TimerOn_ = false;

@@ -6,8 +6,8 @@
 
 namespace qx {
 
-const std::array<TSettingInfo, 4>& SettingsTable() {
-  static const std::array<TSettingInfo, 4> table = {{
+const std::array<TSettingInfo, 5>& SettingsTable() {
+  static const std::array<TSettingInfo, 5> table = {{
       {"Speed", TSettingKind::Integer, 100, 10, 500, "animation speed in percent, 100 is normal",
        &TSettings::Speed, nullptr, &TSettingsOverrides::Speed, nullptr},
       {"Stretch", TSettingKind::Boolean, 1, 0, 1, "fit the scene's picture to the screen",
@@ -16,6 +16,9 @@ const std::array<TSettingInfo, 4>& SettingsTable() {
        nullptr, &TSettings::Proportional, nullptr, &TSettingsOverrides::Proportional},
       {"Sound", TSettingKind::Boolean, 1, 0, 1, "play the scene's ambient sounds",
        nullptr, &TSettings::Sound, nullptr, &TSettingsOverrides::Sound},
+      {"EveryMonitor", TSettingKind::Boolean, 0, 0, 1,
+       "show the scene on every monitor, each fitted to its own size (else the others stay black)",
+       nullptr, &TSettings::EveryMonitor, nullptr, &TSettingsOverrides::EveryMonitor},
   }};
   return table;
 }
@@ -47,8 +50,10 @@ std::string SettingsFileName(const std::string& programPath) {
   const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   const size_t dot = programPath.rfind('.');
   const std::string directory = programPath.substr(0, nameStart);
-  const std::string base =
-      dot == std::string::npos || dot < nameStart ? std::string() : programPath.substr(nameStart, dot - nameStart);
+  // A name without a dot has no extension to replace: the whole name is
+  // the base, so that each such program keeps a file of its own.
+  const std::string base = dot == std::string::npos || dot < nameStart ? programPath.substr(nameStart)
+                                                                       : programPath.substr(nameStart, dot - nameStart);
   return directory + base + ".ini";
 }
 

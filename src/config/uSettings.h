@@ -1,5 +1,5 @@
 #pragma once
-// The saver's four settings, their one table (key, type, default), the
+// The saver's five settings, their one table (key, type, default), the
 // settings file's name, and the rules for reading and writing them.
 
 #include <array>
@@ -21,6 +21,9 @@ struct TSettings {
   bool Stretch = true;
   bool Proportional = false;
   bool Sound = true;
+  // Each monitor shows the scene fitted to its own size; off, the others
+  // stay black.
+  bool EveryMonitor = false;
 
   bool operator==(const TSettings&) const = default;
 };
@@ -31,6 +34,7 @@ struct TSettingsOverrides {
   std::optional<bool> Stretch = std::nullopt;
   std::optional<bool> Proportional = std::nullopt;
   std::optional<bool> Sound = std::nullopt;
+  std::optional<bool> EveryMonitor = std::nullopt;
 
   // Puts every given value in place.
   void ApplyTo(TSettings& settings) const;
@@ -44,7 +48,7 @@ enum class TSettingKind { Integer, Boolean };
 // reader and writer, the command-line options, the dialog, the Linux
 // front end's option description) derives from it.
 struct TSettingInfo {
-  std::string_view Key;  // INI key; its lower-case form names the option
+  std::string_view Key;  // INI key; in lower case, a hyphen before each inner capital, it names the option
   TSettingKind Kind;
   int32_t Default;  // booleans: 1 true, 0 false
   // Integers: the range a command line may give (the file takes any int32).
@@ -58,8 +62,9 @@ struct TSettingInfo {
   std::optional<bool> TSettingsOverrides::*BooleanOverride;
 };
 
-// In the order they are written: Speed, Stretch, Proportional, Sound.
-const std::array<TSettingInfo, 4>& SettingsTable();
+// In the order they are written: Speed, Stretch, Proportional, Sound,
+// EveryMonitor.
+const std::array<TSettingInfo, 5>& SettingsTable();
 
 // A setting's value as an integer (booleans 1 or 0), and the reverse
 // (booleans: non-zero is true).
@@ -67,7 +72,8 @@ int32_t SettingValue(const TSettings& settings, const TSettingInfo& info);
 void SetSettingValue(TSettings& settings, const TSettingInfo& info, int32_t value);
 
 // Directory (with its separator) + base name before the last dot + ".ini";
-// "\" and "/" both end a directory; a name without a dot gives ".ini".
+// "\" and "/" both end a directory; a name without a dot is the base whole
+// ("lake" gives "lake.ini").
 std::string SettingsFileName(const std::string& programPath);
 
 // Decimal digits with an optional sign, within int32; nothing otherwise.
@@ -80,7 +86,7 @@ int32_t ParseSettingInteger(const std::optional<std::string>& text, int32_t fall
 // Missing file, section, key or unreadable values give the defaults.
 TSettings ReadSettings(ISettingsStore& store);
 
-// Writes Speed, Stretch, Proportional, Sound in that order, each with its
+// Writes the table's keys in its order, each with its
 // own write; at the first failing write raises EQxError "Unable to write to
 // <path>", the keys before it staying written.
 void WriteSettings(ISettingsStore& store, const TSettings& settings);

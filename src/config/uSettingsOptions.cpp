@@ -26,9 +26,15 @@ int32_t IntegerValue(const TSettingInfo& info, const std::string& option, std::s
 }  // namespace
 
 std::string SettingOptionName(const TSettingInfo& info) {
-  std::string name(info.Key);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string name;
+  for (const char c : info.Key) {
+    if (c >= 'A' && c <= 'Z') {
+      if (!name.empty()) name += '-';  // "EveryMonitor" is "every-monitor"
+      name += static_cast<char>(c - 'A' + 'a');
+    } else {
+      name += c;
+    }
+  }
   return name;
 }
 

@@ -20,7 +20,8 @@ class ESettingsOptionError : public EQxError {
   using EQxError::EQxError;
 };
 
-// The option's name without dashes: the key in lower case ("speed").
+// The option's name without dashes: the key in lower case, a hyphen
+// before each inner capital ("speed", "every-monitor").
 std::string SettingOptionName(const TSettingInfo& info);
 
 // If args[index] is a settings option ("--speed P", "--speed=P",

@@ -15,6 +15,8 @@
 #include "render/uStretch.h"
 #include "render/uWaveGenerator.h"
 #include "saver/uCloseCheck.h"
+#include "saver/uMonitorPlacement.h"
+#include "saver/uWindowedPlacement.h"
 #include "sound/uWaveMixFactory.h"
 #include "scene/uSceneLoad.h"
 #include "scene/uQXProject.h"
@@ -186,9 +188,7 @@ void TSaverSession::MapSoundSlots() {
 void TSaverSession::PlaceWindow() {
   Screen_ = Seams_.Window.PrimaryScreenSize();
   if (Windowed_) {
-    const int32_t width = Project_->Picture().Width();
-    const int32_t height = Project_->Picture().Height();
-    WindowPlacement_ = {(Screen_.Width - width) / 2, (Screen_.Height - height) / 2, width, height};
+    WindowPlacement_ = WindowedPlacement({Project_->Picture().Width(), Project_->Picture().Height()}, Screen_);
   } else {
     WindowPlacement_ = {0, 0, Screen_.Width, Screen_.Height};
   }
@@ -430,6 +430,28 @@ void TSaverSession::DrawFrame() {
   WholeFrameDue_ = false;
   LastPlacement_ = placement;
   Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top, change);
+  if (Settings_.EveryMonitor && !Windowed_) DrawOnOtherMonitors(*LastFrame_);
+}
+
+// The same frame on each other monitor, fitted to that monitor's size:
+// every monitor shows the scene in step.
+void TSaverSession::DrawOnOtherMonitors(const TBitmap& frame) {
+  const std::vector<TSize> monitors = Seams_.Window.OtherMonitorSizes();
+  OtherMonitorFrames_.resize(monitors.size());
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const TRect placement =
+        SceneOnMonitor({frame.Width(), frame.Height()}, monitors[i], Settings_.Stretch, Settings_.Proportional);
+    const TBitmap* shown = &frame;
+    if (placement.Width != frame.Width() || placement.Height != frame.Height()) {
+      TBitmap& scaled = OtherMonitorFrames_[i];
+      if (scaled.Width() != placement.Width || scaled.Height() != placement.Height) {
+        scaled = TBitmap(placement.Width, placement.Height, 0);
+      }
+      StretchDraw(frame, scaled);
+      shown = &scaled;
+    }
+    Seams_.Window.DrawOnOtherMonitor(i, *shown, placement.Left, placement.Top);
+  }
 }
 
 void TSaverSession::FormMouseMove(int32_t x, int32_t y) {

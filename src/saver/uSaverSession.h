@@ -189,6 +189,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void BindFrameMemory();
   bool FrameIsStretched(const TRect& placement) const;
   void DrawFrame();
+  void DrawOnOtherMonitors(const TBitmap& frame);
   void PaceFrame();
   void FormClose();
   void ReleaseScene();
@@ -213,6 +214,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   TSoundScheduler Scheduler_;
   TFramePacer Pacer_;
   TBitmap StretchedFrame_;
+  std::vector<TBitmap> OtherMonitorFrames_;  // the frame scaled to each other monitor
   const TBitmap* LastFrame_ = nullptr;
   // The next frame goes to the screen whole: the first one, one rendered
   // into new memory, one placed elsewhere.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
@@ -63,6 +64,17 @@ class ISaverWindow {
   virtual void SetScreenSaverRunning(bool running) = 0;
 
   virtual void SetCaption(const std::string& caption) = 0;
+
+  // Full screen, the monitors besides the primary one, each one's size in
+  // its own pixels; none when the window covers one screen only.
+  virtual std::vector<TSize> OtherMonitorSizes() { return {}; }
+
+  // Shows the frame unscaled with its top-left corner at (x, y) of other
+  // monitor `monitor` (an index into OtherMonitorSizes), clipped to it; the
+  // rest of that monitor is black.
+  virtual void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) {
+    (void)monitor, (void)frame, (void)x, (void)y;
+  }
 
   // Memory a frame of that size can be rendered straight into, so that it
   // shows with its top-left corner at (x, y) of the client area: a view of

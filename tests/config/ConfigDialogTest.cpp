@@ -200,7 +200,7 @@ TEST_F(ConfigDialogTest, OkWritesTheFourSettingsAsTheControlsShow) {
   dialog.SetSliderPosition(4);
   dialog.MyButton21Click();
   EXPECT_TRUE(dialog.CloseRequested());
-  EXPECT_EQ(test::ReadText(IniPath), "; mine\n[Other]\nkept=1\n[Config]\nSpeed=50\nStretch=0\nProportional=1\nSound=0\n");
+  EXPECT_EQ(test::ReadText(IniPath), "; mine\n[Other]\nkept=1\n[Config]\nSpeed=50\nStretch=0\nProportional=1\nSound=0\nEveryMonitor=0\n");
   EXPECT_TRUE(Application.Errors.empty());
 }
 

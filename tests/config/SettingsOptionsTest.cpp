@@ -89,6 +89,17 @@ TEST(SettingsOptions, OverridesReplaceOnlyWhatTheyGive) {
   EXPECT_EQ(settings, (TSettings{20, true, true, false}));
 }
 
+TEST(SettingsOptions, EveryMonitorIsOffUnlessAskedAndItsOptionsHyphenateTheKey) {
+  TSettings settings;
+  EXPECT_FALSE(settings.EveryMonitor);
+  ParseSettingsOptions({"--every-monitor"}).ApplyTo(settings);
+  EXPECT_TRUE(settings.EveryMonitor);
+  ParseSettingsOptions({"--no-every-monitor"}).ApplyTo(settings);
+  EXPECT_FALSE(settings.EveryMonitor);
+  EXPECT_THROW(ParseSettingsOptions({"--everymonitor"}), ESettingsOptionError);
+  EXPECT_THROW(ParseSettingsOptions({"--every-monitor=1"}), ESettingsOptionError);
+}
+
 TEST(SettingsOptions, TheHelpNamesEveryOptionOfTheTable) {
   const std::string help = SettingsOptionsHelp();
   EXPECT_NE(help.find("--speed P"), std::string::npos) << help;

@@ -23,10 +23,12 @@ TEST(SettingsFileName, IsTheProgramsBaseNameWithIni) {
       {"C:\\Savers\\Lake.scr", "C:\\Savers\\Lake.ini"},
       {"C:\\Savers\\My.Lake.scr", "C:\\Savers\\My.Lake.ini"},
       {"C:\\Savers\\LAKE.SCR", "C:\\Savers\\LAKE.ini"},
-      {"C:\\Savers\\Lake", "C:\\Savers\\.ini"},
-      {"C:\\Sav.ers\\Lake", "C:\\Sav.ers\\.ini"},
+      {"C:\\Savers\\Lake", "C:\\Savers\\Lake.ini"},
+      {"C:\\Sav.ers\\Lake", "C:\\Sav.ers\\Lake.ini"},
       {"/usr/lib/savers/lake.bin", "/usr/lib/savers/lake.ini"},
-      {"/opt/a.b/lake", "/opt/a.b/.ini"},
+      {"/opt/a.b/lake", "/opt/a.b/lake.ini"},
+      {"/home/ann/bin/Evening-boats-on-the-lake-saver", "/home/ann/bin/Evening-boats-on-the-lake-saver.ini"},
+      {"/usr/libexec/xscreensaver/quellmoor", "/usr/libexec/xscreensaver/quellmoor.ini"},
       {"C:\\mixed/dir\\Lake.exe", "C:\\mixed/dir\\Lake.ini"},
       {"lake.scr", "lake.ini"},
       {"lake.", "lake.ini"},
@@ -103,11 +105,12 @@ TEST_F(SettingsFileTest, ValuesFollowTheReadingRules) {
   }
 }
 
-TEST_F(SettingsFileTest, ANewFileHoldsTheFourKeysInOrder) {
+TEST_F(SettingsFileTest, ANewFileHoldsTheFiveKeysInOrder) {
   TIniFileStore store(Path);
-  WriteSettings(store, TSettings{-20, false, true, false});
-  EXPECT_EQ(test::ReadText(Path), "[Config]\r\nSpeed=-20\r\nStretch=0\r\nProportional=1\r\nSound=0\r\n");
-  EXPECT_EQ(ReadSettings(store), (TSettings{-20, false, true, false}));
+  WriteSettings(store, TSettings{-20, false, true, false, true});
+  EXPECT_EQ(test::ReadText(Path),
+            "[Config]\r\nSpeed=-20\r\nStretch=0\r\nProportional=1\r\nSound=0\r\nEveryMonitor=1\r\n");
+  EXPECT_EQ(ReadSettings(store), (TSettings{-20, false, true, false, true}));
 }
 
 TEST_F(SettingsFileTest, WritingKeepsOtherSectionsByteForByte) {
@@ -118,7 +121,7 @@ TEST_F(SettingsFileTest, WritingKeepsOtherSectionsByteForByte) {
   WriteSettings(store, TSettings{120, true, false, true});
   EXPECT_EQ(test::ReadText(Path),
             "; saver settings\n[Other]\r\nSpeed=7\r\n  odd line\n\n[Config]\r\nSpeed=120\r\n; note\r\n"
-            "Extra = kept \r\nStretch=1\nProportional=0\nSound=1\n\r\n[Tail]\nx=1");
+            "Extra = kept \r\nStretch=1\nProportional=0\nSound=1\nEveryMonitor=0\n\r\n[Tail]\nx=1");
 }
 
 TEST_F(SettingsFileTest, AnUnwritableDirectoryNamesTheFullPath) {
@@ -147,14 +150,15 @@ TEST(WriteSettings, StopsAtTheFailingWriteKeepingTheKeysBefore) {
   EXPECT_EQ(store.Writes, (std::vector<std::string>{"Speed=45", "Stretch=0"}));
 }
 
-TEST(SettingsTable, NamesTheFourSettingsWithTheirDefaults) {
+TEST(SettingsTable, NamesTheFiveSettingsWithTheirDefaults) {
   TSettings defaults;
   std::vector<std::string> keys;
   for (const TSettingInfo& info : SettingsTable()) {
     keys.emplace_back(info.Key);
     EXPECT_EQ(SettingValue(defaults, info), info.Default) << info.Key;
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Stretch", "Proportional", "Sound"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Stretch", "Proportional", "Sound", "EveryMonitor"}));
+  EXPECT_FALSE(defaults.EveryMonitor) << "the other monitors stay black unless asked";
 }
 
 }  // namespace

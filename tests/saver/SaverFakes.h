@@ -62,6 +62,10 @@ class TRecordingSaverWindow : public ISaverWindow {
     LastChangedRects.assign(change.Rects.begin(), change.Rects.end());
     if (OnDraw) OnDraw();
   }
+  std::vector<TSize> OtherMonitorSizes() override { return OtherMonitors; }
+  void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override {
+    OtherMonitorDraws.push_back({monitor, frame, x, y});
+  }
   void ProcessMessages() override {
     ++MessagePumps;
     if (OnProcessMessages) OnProcessMessages();
@@ -75,6 +79,14 @@ class TRecordingSaverWindow : public ISaverWindow {
     return false;
   }
 
+  struct TOtherMonitorDraw {
+    size_t Monitor;
+    TBitmap Frame;
+    int32_t X;
+    int32_t Y;
+  };
+  std::vector<TSize> OtherMonitors;  // none: one monitor
+  std::vector<TOtherMonitorDraw> OtherMonitorDraws;
   TSize Screen{320, 240};
   TRect Outer;
   std::vector<std::string> Calls;

@@ -571,6 +571,47 @@ TEST_F(SaverSessionTest, WindowedTakesThePictureSizeCentredAndStretchesToTheWind
   EXPECT_EQ(Window.LastFrame.Pixel(0, 39), session.Generator()->Output().Pixel(0, 78));
 }
 
+// A picture larger than the screen gets a window that fits the screen.
+TEST_F(SaverSessionTest, WindowedFitsALargePictureToTheScreen) {
+  Windowed = true;
+  WriteScene(QuadrantScene(640, 240), 0);
+  Show();
+  EXPECT_EQ(Window.Calls, (TNames{"Place 32 72 256 96", "Caption Pond"}));
+}
+
+// Shown on every monitor, each other monitor gets the same frame fitted to
+// its size, in the same step as the primary one; off, none gets anything.
+TEST_F(SaverSessionTest, EveryMonitorDrawsTheSameFrameFittedToEachOtherMonitor) {
+  Window.OtherMonitors = {{160, 120}, {320, 240}};
+  WriteScene(QuadrantScene(160, 80), 0);
+  TSettingsOverrides overrides = Overrides(true, true);
+  overrides.EveryMonitor = true;
+  Show(overrides);
+  EXPECT_FALSE(Frame());
+  ASSERT_EQ(Window.OtherMonitorDraws.size(), 2u);
+  const auto& small = Window.OtherMonitorDraws[0];
+  const auto& same = Window.OtherMonitorDraws[1];
+  EXPECT_EQ(small.Monitor, 0u);
+  EXPECT_EQ((TRect{small.X, small.Y, small.Frame.Width(), small.Frame.Height()}), (TRect{0, 20, 160, 80}));
+  EXPECT_EQ(same.Monitor, 1u);
+  EXPECT_EQ((TRect{same.X, same.Y, same.Frame.Width(), same.Frame.Height()}), (TRect{0, 40, 320, 160}));
+  EXPECT_EQ(same.Frame, Window.LastFrame) << "a monitor of the primary's size shows the very frame";
+  EXPECT_EQ(small.Frame.Pixel(0, 0), Window.LastFrame.Pixel(0, 0));
+  EXPECT_EQ(small.Frame.Pixel(159, 79), Window.LastFrame.Pixel(318, 158));
+
+  Window.OtherMonitorDraws.clear();
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Window.OtherMonitorDraws.size(), 2u) << "every frame, in step";
+}
+
+TEST_F(SaverSessionTest, OffTheOtherMonitorsGetNoFrame) {
+  Window.OtherMonitors = {{160, 120}};
+  WriteScene(QuadrantScene(160, 80), 0);
+  Show();
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(Window.OtherMonitorDraws.empty());
+}
+
 // ---- Presenting only what moves ----------------------------------------------
 
 struct TLendingCase {

@@ -114,6 +114,12 @@ TEST(SdlArgumentsTest, MistakesAreRefusedNamingThem) {
   }
 }
 
+TEST(SdlArgumentsTest, AddToXScreenSaverStandsAlone) {
+  EXPECT_TRUE(ParseSdlArguments({"--add-to-xscreensaver"}, std::nullopt).AddToXScreenSaver);
+  EXPECT_FALSE(ParseSdlArguments({}, std::nullopt).AddToXScreenSaver);
+  EXPECT_THROW(ParseSdlArguments({"--add-to-xscreensaver", "--window"}, std::nullopt), EUsageError);
+}
+
 TEST(SdlArgumentsTest, ABadScreensaverVariableIsRefused) {
   EXPECT_THROW(ParseSdlArguments({}, "nonsense"), EUsageError);
 }
@@ -122,7 +128,7 @@ TEST(SdlArgumentsTest, HelpNamesEveryOption) {
   const std::string help = SdlUsage();
   for (const char* option : {"--scene", "--window", "-root", "--window-id", "--fps", "--frames", "--stats", "--version",
                              "--hold", "--seed", "--speed", "--no-stretch", "--proportional", "--no-sound",
-                             "--speed-index"}) {
+                             "--speed-index", "--add-to-xscreensaver"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "common/uErrors.h"
 #include "uCommands.h"
+#include "uInstalledFiles.h"
 #include "uStudioRoutes.h"
 #include "uStudioServer.h"
 
@@ -44,10 +45,13 @@ constexpr const char* kUsage =
     "                 is printed on the first line. The browser keeps your work\n"
     "                 for one address: the same port finds it again\n"
     "  --open         also open the address in the browser (xdg-open)\n"
-    "  --site DIR     the studio's page (default: " QX_DEFAULT_STUDIO_SITE ",\n"
-    "                 built by scripts/build-wasm)\n"
-    "  --scr FILE     the bare Windows engine (default: " QX_DEFAULT_SCR_ENGINE ")\n"
-    "  --linux FILE   the bare Linux program (default: " QX_DEFAULT_LINUX_ENGINE ")\n"
+    "  --site DIR     the studio's page (default: the installed one,\n"
+    "                 PREFIX/share/quellmoor/studio)\n"
+    "  --scr FILE     the bare Windows engine (default: the installed one,\n"
+    "                 PREFIX/share/quellmoor/quellmoor-engine.scr)\n"
+    "  --linux FILE   the bare Linux program (default: the installed one,\n"
+    "                 PREFIX/libexec/quellmoor/quellmoor-engine)\n"
+    "PREFIX is the folder qxscene is installed in (PREFIX/bin/qxscene).\n"
     "\n"
     "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
 
@@ -75,15 +79,17 @@ TStudioOptions ReadOptions(TArguments& arguments) {
     options.Port = static_cast<uint16_t>(ParseInt32(*port, "--port", 0, 65535));
   }
   options.Open = arguments.TakeFlag("--open");
-  options.Files.Site = arguments.TakeValue("--site").value_or(QX_DEFAULT_STUDIO_SITE);
-  const fs::path scr = arguments.TakeValue("--scr").value_or(QX_DEFAULT_SCR_ENGINE);
-  const fs::path linux = arguments.TakeValue("--linux").value_or(QX_DEFAULT_LINUX_ENGINE);
+  const TInstalledFiles installed = FindInstalledFiles();
+  options.Files.Site = arguments.TakeValue("--site").value_or(installed.StudioSite);
+  const fs::path scr = arguments.TakeValue("--scr").value_or(installed.ScrEngine);
+  const fs::path linux = arguments.TakeValue("--linux").value_or(installed.LinuxEngine);
   const std::vector<std::string> files = arguments.TakePositionals();
   if (files.size() > 1) throw EUsageError("at most one FILE");
 
   std::error_code error;
   if (!fs::is_regular_file(options.Files.Site / "index.html", error)) {
-    throw EQxError("no studio page in " + options.Files.Site.string() + ": build it with scripts/build-wasm");
+    throw EQxError("no studio page in " + options.Files.Site.string() +
+                   ": install the package, or build it with scripts/build-wasm and name it with --site");
   }
   options.Files.ScrEngine = fs::absolute(scr, error);
   options.Files.LinuxEngine = fs::absolute(linux, error);
