@@ -190,9 +190,7 @@ void TConfigDialog::SetPreviewActive(bool active) {
     return;
   }
   if (!Generator_ || !Project_) throw EQxError("The scene is not loaded");
-  Generator_->AssignProject(*Project_);
-  Generator_->Initialize();
-  Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+  Generator_->Start(*Project_);
   TimerOn_ = true;
 }
 

@@ -48,9 +48,7 @@ TFrameSequence::TFrameSequence(TProject& project, const TFrameOptions& options) 
   project.SetSpeed(options.Speed);
   WithOwnRandom([this, &project] {
     const TSeedScope seed(Options_.Seed);
-    Generator_.AssignProject(project);
-    Generator_.Initialize();
-    Generator_.SetWeather(project.WeatherParam().Kind > 0);
+    Generator_.Start(project);
   });
 }
 

@@ -190,9 +190,7 @@ void TSaverSession::PlaceWindow() {
 void TSaverSession::SetUpGenerator() {
   WholeFrameDue_ = true;
   try {
-    Generator_->AssignProject(*Project_);
-    Generator_->Initialize();
-    Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+    Generator_->Start(*Project_);
   } catch (const EQxError&) {
   }
 }
