@@ -6,6 +6,7 @@
 
 #include "common/uErrors.h"
 #include "common/uMessageBox.h"
+#include "scene/uJpegEncoder.h"
 #include "scene/uJpegImage.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectExtractor.h"
@@ -14,9 +15,8 @@
 #include "scene/uQXProject.h"
 #include "scene/uRecordChecks.h"
 #include "scene/uRegionMask.h"
+#include "scene/uThumbnail.h"
 #include "sound/uWaveFile.h"
-#include "uJpegEncoder.h"
-#include "uThumbnail.h"
 
 namespace qx {
 
