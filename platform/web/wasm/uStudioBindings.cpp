@@ -196,39 +196,25 @@ class TStudioSceneHandle {
   std::vector<uint32_t> Rgba_;
 };
 
-// A failure of the generator in the words of the studio.
-std::string RenderFault(const TStudioScene& scene) {
-  for (int i = 0; i < kWaveRegionCount; ++i) {
-    if (scene.Wave(i).Period == 0) {
-      return "Region " + std::to_string(i + 1) + "'s wave has Period 0, so no frame can be rendered";
-    }
-  }
-  return "Division by zero";
-}
-
 class TStudioRenderer {
  public:
   std::string Start(const TStudioSceneHandle& handle, int width, int height, bool stretch, bool proportional,
                     uint32_t seed, int speed) {
     return Guarded([&] {
-      try {
-        auto project = std::make_unique<TProject>(MessageBox_);
-        handle.Scene().FillProject(*project);
-        TFrameOptions options;
-        if (width > 0 || height > 0) {
-          options.ScreenWidth = width;
-          options.ScreenHeight = height;
-        }
-        options.Stretch = stretch;
-        options.Proportional = proportional;
-        options.Speed = speed;
-        options.Seed = seed;
-        Frames_.reset();
-        Frames_ = std::make_unique<TFrameSequence>(*project, options);
-        Project_ = std::move(project);
-      } catch (const EDivByZero&) {
-        throw EQxError(RenderFault(handle.Scene()));
+      auto project = std::make_unique<TProject>(MessageBox_);
+      handle.Scene().FillProject(*project);
+      TFrameOptions options;
+      if (width > 0 || height > 0) {
+        options.ScreenWidth = width;
+        options.ScreenHeight = height;
       }
+      options.Stretch = stretch;
+      options.Proportional = proportional;
+      options.Speed = speed;
+      options.Seed = seed;
+      Frames_.reset();
+      Frames_ = std::make_unique<TFrameSequence>(*project, options);
+      Project_ = std::move(project);
     });
   }
 
