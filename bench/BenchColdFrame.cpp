@@ -33,9 +33,7 @@ struct TColdScene {
     for (int region = 0; region < kWaveRegionCount; ++region) Project.GetWaveParam(region) = TypicalWaveParam();
     Project.WeatherParam() = MakeDemoProject(weather).Weather;
     FitPicture(false, Project, width, height);
-    Generator.AssignProject(Project);
-    Generator.Initialize();
-    Generator.SetWeather(Project.WeatherParam().Kind > 0);
+    Generator.Start(Project);
   }
   TSilentMessageBox MessageBox;
   TProject Project;

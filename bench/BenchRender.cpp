@@ -48,8 +48,7 @@ void RenderFrames(benchmark::State& state, int32_t width, int32_t height, int32_
   TProject project(messageBox);
   MakeStripeScene(project, width, height, jitter);
   TWaveGenerator generator;
-  generator.AssignProject(project);
-  generator.Initialize();
+  generator.Start(project);
   for (auto _ : state) {
     generator.RenderFrame();
     benchmark::DoNotOptimize(generator.Output().Data());

@@ -65,9 +65,7 @@ void BM_SaverFrameBare(benchmark::State& state, int32_t width, int32_t height) {
   TProject& project = *loaded;
   FitPicture(false, project, width, height);
   TWaveGenerator generator;
-  generator.AssignProject(project);
-  generator.Initialize();
-  generator.SetWeather(project.WeatherParam().Kind > 0);
+  generator.Start(project);
   for (auto _ : state) {
     generator.RenderFrame();
     benchmark::DoNotOptimize(generator.OutputBitmap().Data());

@@ -36,9 +36,7 @@ constexpr int32_t kSpeed = 100;
 
 void SetUpGenerator(TProject& project, TWaveGenerator& generator) {
   project.SetSpeed(kSpeed);
-  generator.AssignProject(project);
-  generator.Initialize();
-  generator.SetWeather(project.WeatherParam().Kind > 0);
+  generator.Start(project);
 }
 
 void BM_SaverStartup(benchmark::State& state, int32_t width, int32_t height) {

@@ -117,9 +117,7 @@ void BM_DemoFrame(benchmark::State& state, qx::TDemoWeather kind) {
   project.WeatherParam() = qx::MakeDemoProject(kind).Weather;
   qx::FitPicture(false, project, kWidth, kHeight);
   qx::TWaveGenerator generator;
-  generator.AssignProject(project);
-  generator.Initialize();
-  generator.SetWeather(project.WeatherParam().Kind > 0);
+  generator.Start(project);
   for (auto _ : state) {
     generator.RenderFrame();
     benchmark::DoNotOptimize(generator.OutputBitmap().Data());

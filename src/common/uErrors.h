@@ -12,12 +12,6 @@ class EQxError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Integer division by zero, raised where a zero divisor comes from a scene file.
-class EDivByZero : public EQxError {
- public:
-  EDivByZero() : EQxError("Division by zero") {}
-};
-
 // A count or index outside the range its array allows.
 class ERangeError : public EQxError {
  public:

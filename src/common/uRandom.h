@@ -75,4 +75,24 @@ class TSeedScope {
   std::optional<TFixedSeedSource> Source_;
 };
 
+// Lends the process-wide generator the state of one of its own while it
+// lives, and takes the state back, advanced by what was drawn, when it
+// goes (also when an error leaves the scope): the draws inside come from
+// that generator alone, and the process-wide one continues afterwards as if
+// nothing had been drawn.
+class TRandomScope {
+ public:
+  explicit TRandomScope(TRandom& own) : Own_(own), Outside_(ProcessRandom()) { ProcessRandom() = own; }
+  ~TRandomScope() {
+    Own_ = ProcessRandom();
+    ProcessRandom() = Outside_;
+  }
+  TRandomScope(const TRandomScope&) = delete;
+  TRandomScope& operator=(const TRandomScope&) = delete;
+
+ private:
+  TRandom& Own_;
+  TRandom Outside_;
+};
+
 }  // namespace qx

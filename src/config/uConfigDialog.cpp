@@ -72,9 +72,7 @@ void TConfigDialog::ReadScene() {
   // Files of an earlier run that was killed, or put there by someone else,
   // must not pass for this scene's; a name that keeps its file is not used.
   TSceneLoadSteps steps;
-  steps.Extract = [this](const TSceneSource& scene, const std::vector<std::string>& names) {
-    ExtractScene(scene, names);
-  };
+  steps.Extract = Seams_.SceneLoad.Extract;
   steps.Extracted = [this](const std::vector<std::string>& names, const std::exception* failure) {
     if (failure) {
       Seams_.MessageBox.Show(kErrorTitle, std::string("Unable to extract datafile.\r\n") + failure->what(),
@@ -85,7 +83,11 @@ void TConfigDialog::ReadScene() {
   };
   steps.Load = [this](TProject& project, const std::string& fileName) {
     try {
-      LoadScene(project, fileName);
+      if (Seams_.SceneLoad.Load) {
+        Seams_.SceneLoad.Load(project, fileName);
+      } else {
+        project.LoadFromFile(fileName);
+      }
     } catch (const std::exception&) {
       Seams_.MessageBox.Show(kErrorTitle, "Data file corrupted.", TMessageIcon::Error);
       Seams_.Application.RequestQuit();
@@ -94,12 +96,6 @@ void TConfigDialog::ReadScene() {
   };
   ExtractAndLoad(FindScenePackage(ProgramPath_), Seams_.TempFiles, targetNames, *Project_, steps);
 }
-
-void TConfigDialog::ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames) {
-  ExtractSceneEntries(scene, targetNames);
-}
-
-void TConfigDialog::LoadScene(TProject& project, const std::string& fileName) { project.LoadFromFile(fileName); }
 
 // The scene's first sound, opened into memory; without one, or when no
 // mixer can be had, the preview stays silent. soundFile is empty when the
@@ -194,9 +190,7 @@ void TConfigDialog::SetPreviewActive(bool active) {
     return;
   }
   if (!Generator_ || !Project_) throw EQxError("The scene is not loaded");
-  Generator_->AssignProject(*Project_);
-  Generator_->Initialize();
-  Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+  Generator_->Start(*Project_);
   TimerOn_ = true;
 }
 

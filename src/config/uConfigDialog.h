@@ -37,6 +37,7 @@
 #include "common/uFramePacer.h"
 #include "common/uSceneBitmap.h"
 #include "config/uSettings.h"
+#include "scene/uSceneLoad.h"
 #include "sound/uWaveMix.h"
 
 namespace qx {
@@ -47,7 +48,6 @@ class ISettingsStore;
 class ITempFiles;
 class IWaveMixFactory;
 class TProject;
-struct TSceneSource;
 class TWaveGenerator;
 
 // What the dialog needs of the application it runs in.
@@ -73,6 +73,9 @@ struct TConfigDialogSeams {
   TSettingsStoreFactory SettingsStores;
   IConfigApplication& Application;
   IWaveMixFactory& MixerFactory;  // the preview sound; created only when the scene has one
+  // Replacements of the scene's extraction and load (tests put failures
+  // there); left empty, the package's own extraction and the project's load.
+  TSceneLoadSteps SceneLoad = {};
 };
 
 struct TCheckBoxState {
@@ -150,13 +153,6 @@ class TConfigDialog {
   uint32_t PreviewFrameTick() const { return Pacer_.LastFrameTick(); }
   bool PreviewSoundLoaded() const { return Wave_ != 0; }
   bool PreviewSoundPlaying() const { return SoundPlaying_; }
-
- protected:
-  // Writes the package entries of the program file to the names given
-  // ("" skips an entry). Tests put failures here.
-  virtual void ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames);
-  // Loads the extracted project file into the project.
-  virtual void LoadScene(TProject& project, const std::string& fileName);
 
  private:
   // Runs an event, showing an error that leaves it in the standard error box.

@@ -27,35 +27,20 @@ void CheckOptions(const TFrameOptions& options) {
 
 }  // namespace
 
-template <class TStep>
-void TFrameSequence::WithOwnRandom(TStep step) {
-  const TRandom outside = ProcessRandom();
-  ProcessRandom() = Random_;
-  try {
-    step();
-  } catch (...) {
-    Random_ = ProcessRandom();
-    ProcessRandom() = outside;
-    throw;
-  }
-  Random_ = ProcessRandom();
-  ProcessRandom() = outside;
-}
-
 TFrameSequence::TFrameSequence(TProject& project, const TFrameOptions& options) : Options_(options) {
   CheckOptions(options);
   if (options.Stretch) FitPicture(options.Proportional, project, *options.ScreenWidth, *options.ScreenHeight);
   project.SetSpeed(options.Speed);
-  WithOwnRandom([this, &project] {
-    const TSeedScope seed(Options_.Seed);
-    Generator_.AssignProject(project);
-    Generator_.Initialize();
-    Generator_.SetWeather(project.WeatherParam().Kind > 0);
-  });
+  const TRandomScope own(Random_);
+  const TSeedScope seed(Options_.Seed);
+  Generator_.Start(project);
 }
 
 void TFrameSequence::Advance() {
-  WithOwnRandom([this] { Generator_.RenderFrame(); });
+  {
+    const TRandomScope own(Random_);
+    Generator_.RenderFrame();
+  }
   ++Frames_;
 }
 

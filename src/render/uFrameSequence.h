@@ -58,14 +58,11 @@ class TFrameSequence {
   int32_t ScreenHeight() const;
 
  private:
-  // Runs a step with this sequence's own random numbers, so two sequences
-  // of one process (the studio's preview and a single frame asked of it)
-  // never draw from each other's stream.
-  template <class TStep>
-  void WithOwnRandom(TStep step);
-
   TFrameOptions Options_;
   TWaveGenerator Generator_;
+  // This sequence's own random numbers, lent to the process-wide generator
+  // for each step, so two sequences of one process (the studio's preview
+  // and a single frame asked of it) never draw from each other's stream.
   TRandom Random_;
   TBitmap Screen_;
   int32_t Frames_ = 0;

@@ -137,6 +137,12 @@ void TWaveGenerator::AssignProject(TProject& project) {
   Ready_ = false;
 }
 
+void TWaveGenerator::Start(TProject& project) {
+  AssignProject(project);
+  Initialize();
+  SetWeather(project.WeatherParam().Kind > 0);
+}
+
 void TWaveGenerator::Initialize() {
   Ready_ = false;
   if (Project_ == nullptr) throw EQxError("The wave generator has no project to animate");

@@ -58,6 +58,11 @@ class TWaveGenerator {
   // left the generator ready.
   void Initialize();
 
+  // The whole start on a project: AssignProject, Initialize, and the
+  // weather on when the project's weather record has a kind. Raises what
+  // they raise.
+  void Start(TProject& project);
+
   // Switches the weather layer: on rebuilds the snow (weather kind 1) or
   // rain (kind 2) of the project's weather record for the frame's size. An
   // effect that fails to set up (a negative count) leaves the weather off

@@ -195,15 +195,14 @@ void TSaverSession::PlaceWindow() {
   Seams_.Window.Place(WindowPlacement_);
 }
 
-// A scene whose records make the generator fail (a wave Period of 0) still
-// runs: the generator is left ready, every frame then fails and is dropped,
-// and the saver ends on input as usual.
+// A scene whose start fails (a mask of another size than the picture, a
+// negative flake count) still runs: every frame that then fails is dropped,
+// and the saver ends on input as usual. (A wave of Period 0 fails nothing:
+// its region stays still.)
 void TSaverSession::SetUpGenerator() {
   WholeFrameDue_ = true;
   try {
-    Generator_->AssignProject(*Project_);
-    Generator_->Initialize();
-    Generator_->SetWeather(Project_->WeatherParam().Kind > 0);
+    Generator_->Start(*Project_);
   } catch (const EQxError&) {
   }
 }

@@ -32,5 +32,35 @@ TEST(Random, AFixedSeedSourceRepeatsTheSequence) {
   EXPECT_EQ(Random(1000000), second);
 }
 
+// Draws inside a scope come from the lent generator, which keeps its
+// progress; the process-wide one goes on as if nothing had been drawn, also
+// when an error leaves the scope.
+TEST(Random, AScopeLendsItsOwnGeneratorAndTakesItBack) {
+  test::TScopedSeed seed(7);
+  TRandom reference(99);
+  const int32_t lentFirst = reference.Next(1000000);
+  const int32_t lentSecond = reference.Next(1000000);
+
+  TRandom own(99);
+  {
+    const TRandomScope scope(own);
+    EXPECT_EQ(Random(1000000), lentFirst);
+  }
+  try {
+    const TRandomScope scope(own);
+    EXPECT_EQ(Random(1000000), lentSecond);
+    throw 1;
+  } catch (int) {
+  }
+  Randomize();
+  const int32_t outsideFirst = Random(1000000);
+  Randomize();
+  {
+    const TRandomScope scope(own);
+    Random(1000000);
+  }
+  EXPECT_EQ(Random(1000000), outsideFirst);
+}
+
 }  // namespace
 }  // namespace qx

@@ -74,24 +74,6 @@ class TStoreView : public ISettingsStore {
   ISettingsStore& Store_;
 };
 
-// The dialog with a failure put into its extraction or its load.
-class TFaultyDialog : public TConfigDialog {
- public:
-  using TConfigDialog::TConfigDialog;
-  bool FailExtraction = false;
-  bool FailLoad = false;
-
- protected:
-  void ExtractScene(const TSceneSource& scene, const std::vector<std::string>& targetNames) override {
-    if (FailExtraction) throw EQxError("Out of memory");
-    TConfigDialog::ExtractScene(scene, targetNames);
-  }
-  void LoadScene(TProject& project, const std::string& fileName) override {
-    if (FailLoad) throw std::bad_alloc();
-    TConfigDialog::LoadScene(project, fileName);
-  }
-};
-
 class ConfigDialogTest : public ::testing::Test {
  protected:
   // The program file: some bytes of program, then the package.
@@ -107,14 +89,14 @@ class ConfigDialogTest : public ::testing::Test {
 
   TConfigDialogSeams Seams() {
     return {Box, Clock, TempFiles, [this](const std::string& path) { return StoreFactory(path); }, Application,
-            Mixers};
+            Mixers, SceneLoad};
   }
-  TFaultyDialog& Open() {
-    Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
+  TConfigDialog& Open() {
+    Dialog = std::make_unique<TConfigDialog>(Seams(), ProgramPath);
     Dialog->FormShow();
     return *Dialog;
   }
-  TFaultyDialog& OpenScene(const TProjectFileContents& scene = SmallScene()) {
+  TConfigDialog& OpenScene(const TProjectFileContents& scene = SmallScene()) {
     WriteProgram(scene);
     return Open();
   }
@@ -138,7 +120,9 @@ class ConfigDialogTest : public ::testing::Test {
   test::TRecordingApplication Application;
   test::TRecordingMixerFactory Mixers = WaveEntryMixers();
   std::function<std::unique_ptr<ISettingsStore>(const std::string&)> StoreFactory = MakeIniFileStore;
-  std::unique_ptr<TFaultyDialog> Dialog;
+  // Failures put into the scene's extraction or its load.
+  TSceneLoadSteps SceneLoad;
+  std::unique_ptr<TConfigDialog> Dialog;
 };
 
 TEST_F(ConfigDialogTest, OpensWithTheSceneAndTheDefaultsWithoutASettingsFile) {
@@ -423,9 +407,8 @@ TEST_F(ConfigDialogTest, AProgramWithoutAPackageOpensEmpty) {
 
 TEST_F(ConfigDialogTest, AnExtractionFailureIsShownAndEndsTheApplication) {
   WriteProgram(SmallScene());
-  Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
-  Dialog->FailExtraction = true;
-  Dialog->FormShow();
+  SceneLoad.Extract = [](const TSceneSource&, const std::vector<std::string>&) { throw EQxError("Out of memory"); };
+  Open();
   ASSERT_EQ(Box.Messages.size(), 2u);
   EXPECT_EQ(Box.Messages[0].Text, "Unable to extract datafile.\r\nOut of memory");
   EXPECT_EQ(Box.Messages[0].Icon, TMessageIcon::Error);
@@ -438,9 +421,8 @@ TEST_F(ConfigDialogTest, AnExtractionFailureIsShownAndEndsTheApplication) {
 
 TEST_F(ConfigDialogTest, AnErrorEscapingTheLoadIsShownAsACorruptedDataFile) {
   WriteProgram(SmallScene());
-  Dialog = std::make_unique<TFaultyDialog>(Seams(), ProgramPath);
-  Dialog->FailLoad = true;
-  Dialog->FormShow();
+  SceneLoad.Load = [](TProject&, const std::string&) -> bool { throw std::bad_alloc(); };
+  Open();
   ASSERT_EQ(Box.Messages.size(), 1u);
   EXPECT_EQ(Box.Messages[0].Text, "Data file corrupted.");
   EXPECT_EQ(Box.Messages[0].Icon, TMessageIcon::Error);

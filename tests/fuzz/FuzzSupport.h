@@ -8,14 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qx::fuzz {
 
-// A directory of this process under the system's temporary directory,
-// created on first use. libFuzzer ends the process with exit(), so the
+// A private directory of this process under the system's temporary
+// directory, created on first use. libFuzzer ends the process with exit(), so the
 // directory is removed by a static object's destructor.
 class TScratchDir {
  public:
@@ -25,9 +26,12 @@ class TScratchDir {
   }
 
  private:
-  TScratchDir()
-      : Path_(std::filesystem::temp_directory_path() / ("qxfuzz-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Path_);
+  // Made by mkdtemp: a fresh name of mode 0700 in one step, so nobody can
+  // plant a file or a link there before the first input is written.
+  TScratchDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "qxfuzz-XXXXXX").string();
+    if (!::mkdtemp(name.data())) std::abort();
+    Path_ = name;
   }
   ~TScratchDir() {
     std::error_code ignored;

@@ -826,6 +826,21 @@ TEST_F(WaveGeneratorTest, WeatherOffReleasesTheFrameAndTheEffect) {
   Generator.RenderFrame();
 }
 
+// Start is the whole start on a project: the weather follows its record.
+TEST_F(WaveGeneratorTest, StartTurnsTheWeatherOnOnlyWhenTheRecordHasAKind) {
+  SetScene({"000", "111"});
+  for (const int32_t kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    Project.WeatherParam().Kind = kind;
+    Project.WeatherParam().Count = 5;
+    Generator.Start(Project);
+    EXPECT_EQ(Generator.WeatherOn(), kind > 0);
+    EXPECT_EQ(Generator.Snow() != nullptr, kind == 1);
+    EXPECT_EQ(Generator.Rain() != nullptr, kind == 2);
+    Generator.RenderFrame();
+  }
+}
+
 TEST_F(WaveGeneratorTest, ANegativeFlakeCountFailsAndLeavesTheWeatherOff) {
   SetScene({"000", "111"});
   Project.WeatherParam().Kind = 1;

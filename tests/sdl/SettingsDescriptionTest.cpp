@@ -33,11 +33,26 @@ std::string Attribute(const std::string& element, const std::string& name) {
   return "";
 }
 
-// Every element of that tag, as its text from "<tag" to its end.
+// The description without its comments: an element inside <!-- --> is no
+// element, so it must not count as one.
+std::string WithoutComments(const std::string& xml) {
+  std::string kept;
+  size_t from = 0;
+  for (size_t open; (open = xml.find("<!--", from)) != std::string::npos;) {
+    kept.append(xml, from, open - from);
+    const size_t close = xml.find("-->", open + 4);
+    if (close == std::string::npos) return kept;  // an unclosed comment runs to the end
+    from = close + 3;
+  }
+  return kept.append(xml, from);
+}
+
+// Every element of that tag outside comments, as its text from "<tag" to its end.
 std::vector<std::string> Elements(const std::string& xml, const std::string& tag) {
   std::vector<std::string> elements;
+  const std::string text = WithoutComments(xml);
   const std::regex pattern("<" + tag + "\\s[^>]*>");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pattern); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
     elements.push_back(it->str());
   }
   return elements;
@@ -132,6 +147,32 @@ TEST(SettingsDescription, ADefaultOrRangeThatDiffersIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(changed(c.From, c.To), std::vector<std::string>{c.Mismatch});
+  }
+}
+
+TEST(SettingsDescription, AnElementInsideACommentDoesNotCount) {
+  const std::string xml = ReadDescription();
+  // The description with the element that starts with `start` put inside a comment.
+  const auto commentedOut = [&](const std::string& start) {
+    std::string copy = xml;
+    const size_t begin = copy.find(start);
+    const size_t end = copy.find("/>", begin);
+    EXPECT_NE(end, std::string::npos) << start;
+    if (end == std::string::npos) return copy;
+    copy.insert(end + 2, " -->");
+    copy.insert(begin, "<!-- ");
+    return copy;
+  };
+  const struct {
+    const char* Start;
+    std::string Mismatch;
+  } cases[] = {
+      {"<boolean id=\"sound\"", "sound: no box with arg-unset=\"--no-sound\""},
+      {"<number id=\"speed\"", "speed: no slider with arg=\"--speed-index %\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Start);
+    EXPECT_EQ(Mismatches(commentedOut(c.Start)), std::vector<std::string>{c.Mismatch});
   }
 }
 

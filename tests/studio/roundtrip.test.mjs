@@ -141,15 +141,16 @@ describe('round trips', () => {
     assert.match(stdout.toString(), /frame/i);
   });
 
-  test('the exported .scr carries the scene and runs under Wine', { skip: !paths.scrEngine && 'no Windows engine' }, async () => {
+  test('the exported .scr carries the scene and runs under Wine', { skip: !paths.scrEngine && 'no Windows engine' }, async (t) => {
     await openInStudio(page, readFileSync(await packedDemo('demo-rain.qxp')), 'lake-rain');
     const scr = save('Lake.scr', await exportFromStudio(page, 'scr'));
     const info = JSON.parse(await qxscene('info', scr, '--json'));
     assert.equal(info.Weather.Kind, 2);
-    if (hasWine) {
+    // Reported as skipped, not passed, on a machine without Wine.
+    await t.test('the .scr shows its scene under Wine', { skip: !hasWine && 'Wine, Xvfb, xdotool, xwd or convert is missing' }, async () => {
       const { stdout } = await run(join(paths.repo, 'tests/studio/run-exported-scr'), [scr], { timeout: 300000 });
       assert.match(stdout.toString(), /showed its scene/);
-    }
+    });
     await openInStudio(page, readFileSync(scr), 'Lake.scr');
     const again = save('again-scr.qxp', await exportFromStudio(page, 'project'));
     assert.deepEqual(await loadedScene(again), await loadedScene(demo('demo-rain.qxp')));

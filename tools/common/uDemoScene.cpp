@@ -6,8 +6,8 @@
 
 #include "scene/uRegionMask.h"
 #include "uDemoSounds.h"
-#include "uJpegEncoder.h"
-#include "uThumbnail.h"
+#include "scene/uJpegEncoder.h"
+#include "scene/uThumbnail.h"
 
 // Everything here is integer arithmetic on a hash of our own, so the
 // picture is the same bytes on every machine and with every C library.

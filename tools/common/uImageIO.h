@@ -6,7 +6,7 @@
 
 #include "common/uSceneBitmap.h"
 #include "scene/uByteWriter.h"
-#include "uJpegEncoder.h"
+#include "scene/uJpegEncoder.h"
 
 namespace qx {
 

@@ -10,7 +10,7 @@
 #include "uDemoScene.h"
 #include "uImageIO.h"
 #include "uRecordJson.h"
-#include "uThumbnail.h"
+#include "scene/uThumbnail.h"
 
 namespace qx::tool {
 

@@ -15,12 +15,12 @@
 #include "making/uWaterFinder.h"
 #include "render/uFrameSequence.h"
 #include "render/uResizer.h"
+#include "scene/uJpegEncoder.h"
 #include "scene/uJpegImage.h"
 #include "scene/uQXProject.h"
 #include "scene/uRecordChecks.h"
 #include "scene/uRegionMask.h"
 #include "sound/uWaveFile.h"
-#include "uJpegEncoder.h"
 #include "uStudioPreviewScreen.h"
 #include "uStudioScene.h"
 #include "uStudioVideo.h"
@@ -287,52 +287,38 @@ void FillRecords(const TStudioScene& scene, TProject& project) {
   for (int i = 0; i < kSoundSlotCount; ++i) project.Sounds()[static_cast<size_t>(i)] = scene.Sound(i);
 }
 
-// A failure of the generator in the words of the studio.
-std::string RenderFault(const TStudioScene& scene) {
-  for (int i = 0; i < kWaveRegionCount; ++i) {
-    if (scene.Wave(i).Period == 0) {
-      return "Region " + std::to_string(i + 1) + "'s wave has Period 0, so no frame can be rendered";
-    }
-  }
-  return "Division by zero";
-}
-
 class TStudioRenderer {
  public:
   std::string Start(const TStudioSceneHandle& handle, int width, int height, bool stretch, bool proportional,
                     uint32_t seed, int speed) {
     return Guarded([&] {
-      try {
-        const TSettingInfo& speedRule = SpeedSetting();
-        if (speed < speedRule.Minimum || speed > speedRule.Maximum) {
-          throw EQxError(OutOfRange("speed", speed, speedRule.Minimum, speedRule.Maximum));
-        }
-        auto project = std::make_unique<TProject>(MessageBox_);
-        const TStudioScene& scene = handle.Scene();
-        TFrameOptions options;
-        if (width > 0 || height > 0) {
-          options.ScreenWidth = width;
-          options.ScreenHeight = height;
-        }
-        if (stretch && width > 0 && height > 0) {
-          // Fitted straight from the scene, so a large photo is never
-          // copied whole for the renderer; the sequence then has nothing
-          // left to fit and places the frame as it would have.
-          FillRecords(scene, *project);
-          FitPicture(proportional, scene.Picture(), scene.Mask(), *project, width, height);
-        } else {
-          scene.FillProject(*project);
-          options.Stretch = stretch;
-          options.Proportional = proportional;
-        }
-        options.Speed = speed;
-        options.Seed = seed;
-        Frames_.reset();
-        Frames_ = std::make_unique<TFrameSequence>(*project, options);
-        Project_ = std::move(project);
-      } catch (const EDivByZero&) {
-        throw EQxError(RenderFault(handle.Scene()));
+      const TSettingInfo& speedRule = SpeedSetting();
+      if (speed < speedRule.Minimum || speed > speedRule.Maximum) {
+        throw EQxError(OutOfRange("speed", speed, speedRule.Minimum, speedRule.Maximum));
       }
+      auto project = std::make_unique<TProject>(MessageBox_);
+      const TStudioScene& scene = handle.Scene();
+      TFrameOptions options;
+      if (width > 0 || height > 0) {
+        options.ScreenWidth = width;
+        options.ScreenHeight = height;
+      }
+      if (stretch && width > 0 && height > 0) {
+        // Fitted straight from the scene, so a large photo is never
+        // copied whole for the renderer; the sequence then has nothing
+        // left to fit and places the frame as it would have.
+        FillRecords(scene, *project);
+        FitPicture(proportional, scene.Picture(), scene.Mask(), *project, width, height);
+      } else {
+        scene.FillProject(*project);
+        options.Stretch = stretch;
+        options.Proportional = proportional;
+      }
+      options.Speed = speed;
+      options.Seed = seed;
+      Frames_.reset();
+      Frames_ = std::make_unique<TFrameSequence>(*project, options);
+      Project_ = std::move(project);
     });
   }
 

@@ -8,6 +8,7 @@
 #include "common/uErrors.h"
 #include "common/uMessageBox.h"
 #include "common/uTempFiles.h"
+#include "scene/uJpegEncoder.h"
 #include "scene/uJpegImage.h"
 #include "scene/uPackageWriter.h"
 #include "scene/uProjectExtractor.h"
@@ -18,9 +19,8 @@
 #include "scene/uRegionMask.h"
 #include "scene/uSceneLoad.h"
 #include "scene/uTempFileNames.h"
+#include "scene/uThumbnail.h"
 #include "sound/uWaveFile.h"
-#include "uJpegEncoder.h"
-#include "uThumbnail.h"
 
 namespace qx {
 

@@ -1,4 +1,4 @@
-#include "uThumbnail.h"
+#include "scene/uThumbnail.h"
 
 #include <algorithm>
 

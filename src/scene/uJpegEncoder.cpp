@@ -1,4 +1,4 @@
-#include "uJpegEncoder.h"
+#include "scene/uJpegEncoder.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "uThumbnail.h"
+#include "scene/uThumbnail.h"
 
 namespace qx {
 namespace {
