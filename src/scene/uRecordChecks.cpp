@@ -76,6 +76,10 @@ std::string OutOfRange(std::string_view field, int64_t value, int64_t min, int64
          std::to_string(max) + ")";
 }
 
+bool WaveLeavesRegionStill(const TWaveParam& wave) {
+  return wave.Period == 0 || wave.Amplitude == 0 || wave.PhaseStep == 0 || (wave.Horizontal == 0 && wave.Vertical == 0);
+}
+
 std::vector<TFieldFault> WaveFieldFaults(const TWaveParam& wave) {
   std::vector<TFieldFault> faults = RangeFaults(WaveFieldRules(), ValuesOf(wave));
   if (wave.Period == 0) {

@@ -53,6 +53,11 @@ std::vector<TFieldFault> SoundSlotFaults(const TSoundSlot& slot);
 // folder the sounds are looked for in.
 std::string LastNameComponent(std::string_view name);
 
+// Whether a wave record leaves its region still: no Period to render, no
+// amplitude, no phase step, or neither direction of shift. An editor gives
+// a freshly painted region a moving record in place of such a one.
+bool WaveLeavesRegionStill(const TWaveParam& wave);
+
 // Each returns an empty text for a record the engine takes, else the
 // first field at fault and why, in a user's words.
 std::string WaveRecordFault(const TWaveParam& wave);

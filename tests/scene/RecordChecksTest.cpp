@@ -46,6 +46,31 @@ struct TWeatherRow {
   std::string Fault;
 };
 
+TEST(RecordChecks, AWaveWithoutPeriodAmplitudeStepOrDirectionLeavesItsRegionStill) {
+  const TWaveParam moving = TypicalWaveParam();
+  ASSERT_FALSE(WaveLeavesRegionStill(moving));
+  const struct {
+    const char* Name;
+    void (*Change)(TWaveParam&);
+  } cases[] = {
+      {"Period 0", [](TWaveParam& w) { w.Period = 0; }},
+      {"Amplitude 0", [](TWaveParam& w) { w.Amplitude = 0; }},
+      {"PhaseStep 0", [](TWaveParam& w) { w.PhaseStep = 0; }},
+      {"no direction", [](TWaveParam& w) { w.Horizontal = 0; w.Vertical = 0; }},
+      {"the zero record", [](TWaveParam& w) { w = TWaveParam{}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWaveParam wave = moving;
+    c.Change(wave);
+    EXPECT_TRUE(WaveLeavesRegionStill(wave));
+  }
+  TWaveParam sideways = moving;
+  sideways.Vertical = 0;
+  sideways.Horizontal = 1;
+  EXPECT_FALSE(WaveLeavesRegionStill(sideways));
+}
+
 TEST(RecordChecks, WeatherNamesTheFieldOutsideItsRange) {
   const std::vector<TWeatherRow> rows = {
       {"none", {0, 0, 0, 0, 0, 0}, ""},

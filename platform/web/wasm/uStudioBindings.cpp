@@ -131,6 +131,13 @@ class TStudioSceneHandle {
       return val::null();
     }
   }
+  bool WaveLeavesRegionStill(int index) const {
+    try {
+      return qx::WaveLeavesRegionStill(Scene_->Wave(index));
+    } catch (const EQxError&) {
+      return false;
+    }
+  }
   std::string SetWave(int index, int amplitude, int waveCount, int phaseStep, int direction, int horizontal,
                       int vertical, int perspective, int period, int jitter) {
     return Guarded([&] {
@@ -463,6 +470,7 @@ EMSCRIPTEN_BINDINGS(quellmoor_studio) {
       .function("setMaskCodes", &TStudioSceneHandle::SetMaskCodes)
       .function("wave", &TStudioSceneHandle::Wave)
       .function("setWave", &TStudioSceneHandle::SetWave)
+      .function("waveLeavesRegionStill", &TStudioSceneHandle::WaveLeavesRegionStill)
       .function("weather", &TStudioSceneHandle::Weather)
       .function("setWeather", &TStudioSceneHandle::SetWeather)
       .function("sound", &TStudioSceneHandle::Sound)

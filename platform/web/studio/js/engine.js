@@ -59,6 +59,9 @@
  *                                  a wrong value the record already held (from an opened file) is kept
  *                                  until mended, so a record is mended one field at a time
  *     scene.typicalWave()          -> the record a freshly painted region should get (it visibly moves)
+ *     scene.waveLeavesRegionStill(i) -> true when region i's record moves nothing (no Period, amplitude,
+ *                                  phase step or direction): the engine's rule for giving a freshly painted
+ *                                  region the typical record instead
  *     scene.weather()              -> { Kind (0 none, 1 snow, 2 rain), Count, SpeedIndex, Angle, DropLength }
  *     scene.setWeather(record)     the same check as setWave
  *     scene.sounds()               -> eight slots { FileName, PlayMode ("Loop" | "RandomInterval" |
@@ -323,6 +326,8 @@ class Scene {
   }
 
   typicalWave() { return this.module.typicalWave(); }
+
+  waveLeavesRegionStill(i) { return this.live.waveLeavesRegionStill(i); }
 
   setWave(index, record) {
     knownFields(record, kWaveFields, 'setWave');

@@ -80,10 +80,7 @@ export function createScriptingObject(studio, panels) {
     sounds: () => scene().sounds(),
     // The values an export needs mended, each { record, index, field, message }.
     faults: () => scene().faults(),
-    setSound(slot, record, wavBytes = null) {
-      if (wavBytes) session.engine.checkWav(wavBytes);
-      session.setSound(slot, record, wavBytes);
-    },
+    setSound: (slot, record, wavBytes = null) => session.setSound(slot, record, wavBytes),
     get title() { return scene().title; },
     set title(text) { session.setText('title', text); },
     get description() { return scene().description; },

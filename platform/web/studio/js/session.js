@@ -125,10 +125,9 @@ export class Session extends EventTarget {
   // move gets the engine's typical wave, so no scene is still by omission.
   afterMask() {
     const present = this.regionsInUse();
-    const waves = this.scene.waves();
     for (let r = 0; r < REGION_COUNT; r++) {
       const isNew = present[r + 1] && !this.present[r + 1];
-      if (isNew && isStill(waves[r])) this.scene.setWave(r, this.scene.typicalWave());
+      if (isNew && this.scene.waveLeavesRegionStill(r)) this.scene.setWave(r, this.scene.typicalWave());
     }
     this.present = present;
     this.announce('mask');
@@ -192,6 +191,3 @@ export class Session extends EventTarget {
   }
 }
 
-function isStill(wave) {
-  return wave.Period === 0 || wave.Amplitude === 0 || wave.PhaseStep === 0 || (!wave.Vertical && !wave.Horizontal);
-}

@@ -26,9 +26,9 @@ export class SoundsPanel {
     this.refresh();
   }
 
-  // Loads a WAV into a slot; throws the engine's message for anything else.
+  // Loads a WAV into a slot; the engine reads it once, and throws its
+  // reader's message for anything else.
   addSound(slot, bytes, name, mode = 'Loop') {
-    this.session.engine.checkWav(bytes);
     const current = this.session.scene.sounds()[slot];
     const record = { FileName: name, PlayMode: current.FileName ? current.PlayMode : mode,
       IntervalMin: current.IntervalMin || 10, IntervalMax: current.IntervalMax || 30 };
