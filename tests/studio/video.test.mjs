@@ -123,6 +123,29 @@ describe('a video of the scene', () => {
     }
   });
 
+  test('the Video panel offers the seamless loop, tells the length it makes and makes it', async () => {
+    await page.evaluate(() => {
+      const panel = document.getElementById('video-panel');
+      panel.open = true;
+      panel.dispatchEvent(new Event('toggle'));
+    });
+    const exact = (await page.evaluate(() => window.studio.videoLoops())).exact;
+    await page.waitForFunction(() => document.querySelector('#video-loop').options.length > 1);
+    const choices = await page.$$eval('#video-loop option', (options) => options.map((option) => option.textContent));
+    assert.equal(choices[1], `Seamless: every ${exact} frames (${((exact * 32) / 1000).toFixed(2).replace(/\.?0+$/, '')} s)`);
+    await page.select('#video-loop', String(exact));
+    await page.$eval('#video-length', (input) => {
+      input.value = '1';
+      input.dispatchEvent(new Event('input'));
+    });
+    const frames = Math.max(1, Math.round(31 / exact)) * exact;
+    assert.match(await page.$eval('#video-summary', (element) => element.textContent),
+      new RegExp(`^${frames} frames .* at 1024 x 768, the preview's size, with the scene's sounds`));
+    await page.click('#video-make');
+    await page.waitForFunction(() => window.studio.message.startsWith('Exported: a video'), { timeout: 120000 });
+    assert.match(await page.evaluate(() => window.studio.message), new RegExp(`\\(${frames} frames, with sound\\)`));
+  });
+
   test('a video being made stops when asked, and nothing is left of it', async () => {
     const outcome = await page.evaluate(async () => {
       const controller = new AbortController();

@@ -1,6 +1,6 @@
 // Everything the scene can be taken away as, as bytes: the project file,
 // the two programs (an engine with the scene appended), the description for
-// `qxscene build` with its mask PNG and picture (the video: video/).
+// `qxscene build` with its mask PNG and picture. Videos are made in video/.
 
 import { fetchFromServer } from './server-fetch.js';
 
