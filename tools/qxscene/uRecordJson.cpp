@@ -70,11 +70,12 @@ int32_t IntMember(const TJson& object, const std::string& key, const std::string
     throw EQxError(tooLarge);
   }
   const int64_t value = found->get<int64_t>();
+  const std::string shown = field + ": " + Shown(*found);
   if (value > max && value > INT32_MAX) {
-    throw EQxError(field + ": " + Shown(*found) + " is too large for " + key + " (at most " + std::to_string(max) + ")");
+    throw EQxError(shown + " is too large for " + key + " (at most " + std::to_string(max) + ")");
   }
   if (value < min && value < INT32_MIN) {
-    throw EQxError(field + ": " + Shown(*found) + " is too small for " + key + " (at least " + std::to_string(min) + ")");
+    throw EQxError(shown + " is too small for " + key + " (at least " + std::to_string(min) + ")");
   }
   if (value < min || value > max) {
     throw EQxError(field + ": " + Shown(*found) + " is out of range (" + std::to_string(min) + " to " +

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
+#include <string>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,9 +42,10 @@ constexpr const char* kUsage =
     "nothing else, and it writes nothing: exports reach you as downloads.\n"
     "\n"
     "  --port N       the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
-    "                 or a free one when another program has it); the address\n"
-    "                 is printed on the first line. The browser keeps your work\n"
-    "                 for one address: the same port finds it again\n"
+    "                 or a free one when another program has it, said on the\n"
+    "                 second line); the address is printed on the first line.\n"
+    "                 The browser keeps your work for one address: the same\n"
+    "                 port finds it again\n"
     "  --open         also open the address in the browser (xdg-open)\n"
     "  --site DIR     the studio's page (default: the installed one,\n"
     "                 PREFIX/share/quellmoor/studio)\n"
@@ -104,8 +106,8 @@ TStudioOptions ReadOptions(TArguments& arguments) {
 }
 
 // The listening socket: the port asked for, or the default one, or (when
-// another program has the default one) any free port, said on stdout.
-int Listen(const std::optional<uint16_t>& asked) {
+// another program has the default one) any free port; note then says so.
+int Listen(const std::optional<uint16_t>& asked, std::string& note) {
   const uint16_t wanted = asked.value_or(kDefaultStudioPort);
   const int fd = ListenOnLoopback(wanted);
   if (fd >= 0) return fd;
@@ -116,9 +118,8 @@ int Listen(const std::optional<uint16_t>& asked) {
   }
   const int other = ListenOnLoopback(0);
   if (other < 0) throw EQxError(std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno));
-  std::printf("Port %u is taken (%s), so this studio uses port %u; the work the browser kept is on the other "
-              "address.\n",
-              kDefaultStudioPort, reason.c_str(), PortOf(other));
+  note = "Port " + std::to_string(kDefaultStudioPort) + " is taken (" + reason + "), so this studio uses port " +
+         std::to_string(PortOf(other)) + "; the work the browser kept is on the other address.\n";
   return other;
 }
 
@@ -145,10 +146,11 @@ int Run(TArguments& arguments) {
   const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
   if (stopFd < 0) throw EQxError(std::string("cannot wait for Ctrl-C: ") + std::strerror(errno));
 
-  const int listenFd = Listen(options.Port);
+  std::string note;
+  const int listenFd = Listen(options.Port, note);
   const uint16_t port = PortOf(listenFd);
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
-  std::printf("Quellmoor studio: %s\n", address.c_str());
+  std::printf("Quellmoor studio: %s\n%s", address.c_str(), note.c_str());
   if (options.Files.StartFile) std::printf("opening %s\n", options.Files.StartFile->string().c_str());
   std::printf("Ctrl-C ends it.\n");
   std::fflush(stdout);

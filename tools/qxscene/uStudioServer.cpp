@@ -199,8 +199,9 @@ void AnswerWhatCameIn(TConnection& connection, uint16_t port, const TStudioFiles
 
 void ReadSome(TConnection& connection, uint16_t port, const TStudioFiles& files) {
   char buffer[16 * 1024];
-  const size_t room = connection.Phase == EPhase::Draining ? sizeof buffer
-                                                            : std::min(sizeof buffer, kMaxRequestHead + 1 - connection.In.size());
+  // A head is read to one byte past its bound at most: enough to see it is too long.
+  const size_t headRoom = kMaxRequestHead + 1 - connection.In.size();
+  const size_t room = connection.Phase == EPhase::Draining ? sizeof buffer : std::min(sizeof buffer, headRoom);
   const ssize_t got = recv(connection.Fd, buffer, room, 0);
   if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     Close(connection);
