@@ -215,8 +215,9 @@ describe('the studio page', { timeout: 600000 }, () => {
     const offer = await page.waitForSelector('#message-actions button');
     assert.match(await offer.evaluate((b) => b.textContent), /Scale down/);
     await offer.click();
-    await page.waitForFunction(() => studio.width === 16384);
-    assert.equal(await page.evaluate(() => studio.height), 8);
+    // The engine's decoder scales by eighths: 7/8 is the largest that fits.
+    await page.waitForFunction(() => studio.width === 14350);
+    assert.equal(await page.evaluate(() => studio.height), 7);
 
     // A real WAV is taken.
     await openThroughButton('lake.jpg');
