@@ -2,13 +2,12 @@
 // renders equals, pixel for pixel, frame N that the native `qxscene render`
 // writes for the same scene, size and seed, plain, placed on a larger or
 // smaller screen, stretched and stretched proportionally.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  launchBrowser, startStudioServer, openPage, openInStudio, frameFromStudio, exportFromStudio, qxscene,
-  scratchDir, paths,
+  openInStudio, frameFromStudio, exportFromStudio, qxscene, paths, useStudioPage,
 } from './harness.mjs';
 import { readPng, comparePixels } from './png.mjs';
 
@@ -54,24 +53,11 @@ const scenes = [
   },
 ];
 
-let server;
-let browser;
 let page;
 let scratch;
 
-before(async () => {
-  assert.ok(paths.scenes, 'QX_SCENES names the folder of the demo scenes');
-  scratch = scratchDir();
-  server = await startStudioServer();
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  scratch?.remove();
-});
+useStudioPage({ setUp: () => assert.ok(paths.scenes, 'QX_SCENES names the folder of the demo scenes') },
+  (opened) => ({ page, scratch } = opened));
 
 for (const [index, scene] of scenes.entries()) {
   test(`frames of "${scene.name}" equal qxscene render's`, async (t) => {

@@ -9,6 +9,10 @@
 //   ...
 //   await browser.close(); await server.close();
 //
+// Most test files want just that around all their tests, once:
+//   let page, scratch;
+//   useStudioPage({ server: 'static' }, (opened) => ({ page, scratch } = opened));
+//
 // Where things are comes from the environment (CTest sets it):
 //   QX_QXSCENE     the native qxscene program
 //   QX_STUDIO_SITE the built site folder (scripts/build-wasm)
@@ -17,6 +21,7 @@
 //   QX_CHROMIUM    the browser (default /usr/bin/chromium)
 //   QX_WORK        a scratch folder for the tests (default: a fresh one under the system's tmp)
 
+import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync, rmSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -225,4 +230,29 @@ export async function frameFromStudio(page, options) {
 /** studio.export(kind) in the page, as a Node Buffer. */
 export function exportFromStudio(page, kind) {
   return bytesFromPage(page, (k) => window.studio.export(k), kind);
+}
+
+/**
+ * The set-up most test files share, registered as their before and after:
+ * a scratch folder, a server (the studio's own, or 'static'), the browser
+ * and the page opened on it. Once they are ready, given({ server, browser,
+ * page, scratch }) hands them to the file, and setUp(them) may prepare the
+ * page further; after the tests, all of it is closed and removed.
+ */
+export function useStudioPage({ server = 'studio', serverOptions = {}, scratchPrefix = 'qx-studio-', setUp } = {}, given = () => {}) {
+  const opened = {};
+  before(async () => {
+    opened.scratch = scratchDir(scratchPrefix);
+    opened.server = server === 'static' ? await startStaticServer(serverOptions) : await startStudioServer(serverOptions);
+    opened.browser = await launchBrowser();
+    opened.page = await openPage(opened.browser, opened.server.url);
+    given(opened);
+    if (setUp) await setUp(opened);
+  });
+  after(async () => {
+    await opened.browser?.close();
+    await opened.server?.close();
+    opened.scratch?.remove();
+  });
+  return opened;
 }

@@ -5,14 +5,14 @@
 // opening upright, rotating with undo, a huge JPEG scaled down after the
 // offer. Screenshots go to QX_SCREENSHOTS when it names a folder.
 
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, openPage, paths, scratchDir, startStaticServer } from './harness.mjs';
+import { paths, useStudioPage } from './harness.mjs';
 
-let server, browser, page, scratch;
+let page, scratch;
 
 const screenshot = (name) => page.screenshot({ path: join(process.env.QX_SCREENSHOTS || scratch.dir, `${name}.png`) });
 
@@ -92,22 +92,12 @@ function hugeJpeg(file, width, height) {
 }
 
 describe('the preview and photos', { timeout: 600000 }, () => {
-  before(async () => {
-    scratch = scratchDir();
-    server = await startStaticServer();
-    browser = await launchBrowser();
-    page = await openPage(browser, server.url);
+  useStudioPage({ server: 'static', setUp: async () => {
     page.on('dialog', (dialog) => dialog.accept());
     await openFixture('lake.jpg');
     await page.waitForFunction(() => studio.width === 320 && !document.getElementById('stage').hidden);
     await page.evaluate(() => studio.paintPolygon(1, [[0, 120], [320, 120], [320, 240], [0, 240]]));
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-    scratch?.remove();
-  });
+  } }, (opened) => ({ page, scratch } = opened));
 
   test('the preview shows by default what the saver shows on a 1920 x 1080 screen, its status true', async () => {
     const settings = await page.evaluate(() => ({

@@ -5,30 +5,18 @@
 // exported only once they are mended, into JSON that qxscene build turns
 // into the same bytes.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import {
-  bytesToPage, exportFromStudio, launchBrowser, openInStudio, openPage, paths, qxscene, scratchDir, startStudioServer,
-} from './harness.mjs';
+import { bytesToPage, exportFromStudio, openInStudio, openPage, paths, qxscene, startStudioServer, useStudioPage } from './harness.mjs';
 
-let server, browser, page, scratch;
+let page, scratch;
 
-before(async () => {
-  scratch = scratchDir();
-  server = await startStudioServer();
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
+useStudioPage({ setUp: async () => {
   await openInStudio(page, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
   await bytesToPage(page, '__wav', readFileSync(join(paths.fixtures, 'chime.wav')));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  scratch?.remove();
-});
+} }, (opened) => ({ page, scratch } = opened));
 
 const state = () => page.evaluate(() => ({
   waves: studio.waves(), weather: studio.weather(), sounds: studio.sounds(), mask: Array.from(studio.mask().slice(0, 64)),

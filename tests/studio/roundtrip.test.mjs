@@ -4,14 +4,13 @@
 // built by qxscene into the very project the page exports; the exported
 // programs carry the scene for the savers. Bad input gets its own message
 // and leaves the painting as it was.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { join } from 'node:path';
 import {
-  launchBrowser, startStudioServer, openPage, openInStudio, exportFromStudio, bytesToPage, qxscene, run,
-  scratchDir, paths,
+  openInStudio, exportFromStudio, bytesToPage, qxscene, run, paths, useStudioPage,
 } from './harness.mjs';
 
 // Wine and a virtual display for running the exported .scr.
@@ -19,7 +18,6 @@ const hasWine = ['wine', 'Xvfb', 'xdotool', 'xwd', 'convert'].every((program) =>
   process.env.PATH.split(':').some((dir) => existsSync(join(dir, program))));
 
 let server;
-let browser;
 let page;
 let scratch;
 
@@ -57,18 +55,7 @@ async function loadedScene(file) {
     sounds: info.Sounds, size: [info.Width, info.Height], frames };
 }
 
-before(async () => {
-  scratch = scratchDir();
-  server = await startStudioServer();
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  scratch?.remove();
-});
+useStudioPage({}, (opened) => ({ server, page, scratch } = opened));
 
 describe('round trips', () => {
   test('a project opened and exported loads to the same records and pixels', async () => {

@@ -3,15 +3,14 @@
 // the scene's sounds as a sound track (ffprobe tells all three); a seamless
 // loop rounds the length to whole loops; the values it cannot make are
 // refused at once with their name, and a video being made can be stopped.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, startStaticServer, openPage, openInStudio, bytesFromPage, qxscene, run, scratchDir, paths }
-  from './harness.mjs';
+import {
+  openInStudio, bytesFromPage, qxscene, run, paths, useStudioPage,
+} from './harness.mjs';
 
-let server;
-let browser;
 let page;
 let scratch;
 
@@ -51,19 +50,9 @@ async function makeVideo(options) {
   return { bytes, progress };
 }
 
-before(async () => {
-  scratch = scratchDir('qx-video-');
-  server = await startStaticServer();
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-  await openInStudio(page, (await import('node:fs')).readFileSync(await demoWithSounds()), 'demo-program');
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  scratch?.remove();
-});
+useStudioPage({ server: 'static', scratchPrefix: 'qx-video-', setUp: async () =>
+  openInStudio(page, (await import('node:fs')).readFileSync(await demoWithSounds()), 'demo-program') },
+(opened) => ({ page, scratch } = opened));
 
 describe('a video of the scene', () => {
   for (const { format, seconds, codec } of [

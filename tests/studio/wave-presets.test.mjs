@@ -1,27 +1,19 @@
 // The wave presets: one click sets every field of the selected region's
 // wave record to the preset's values, which the engine accepts, and the
 // button says what it sets.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, startStaticServer, openPage, openInStudio, paths } from './harness.mjs';
+import {
+  openInStudio, paths, useStudioPage,
+} from './harness.mjs';
 
-let server;
-let browser;
 let page;
 
-before(async () => {
-  server = await startStaticServer();
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-  await openInStudio(page, readFileSync(join(paths.repo, 'tests/making/water-photos/dusk-lake.jpg')), 'dusk-lake.jpg');
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+useStudioPage({ server: 'static', setUp: () => openInStudio(page,
+  readFileSync(join(paths.repo, 'tests/making/water-photos/dusk-lake.jpg')), 'dusk-lake.jpg') },
+(opened) => ({ page } = opened));
 
 test('each preset sets the selected region\'s whole wave record', async () => {
   const WAVE_PRESETS = await page.evaluate(async () => (await import('/js/panels/wave-presets.js')).WAVE_PRESETS);
