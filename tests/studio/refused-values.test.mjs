@@ -11,12 +11,12 @@ import { mkdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { bytesToPage, exportFromStudio, openInStudio, openPage, paths, qxscene, startStudioServer, useStudioPage } from './harness.mjs';
 
-let page, scratch;
+let browser, page, scratch;
 
 useStudioPage({ setUp: async () => {
   await openInStudio(page, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
   await bytesToPage(page, '__wav', readFileSync(join(paths.fixtures, 'chime.wav')));
-} }, (opened) => ({ page, scratch } = opened));
+} }, (opened) => ({ browser, page, scratch } = opened));
 
 const state = () => page.evaluate(() => ({
   waves: studio.waves(), weather: studio.weather(), sounds: studio.sounds(), mask: Array.from(studio.mask().slice(0, 64)),

@@ -129,7 +129,7 @@ describe('a video of the scene', () => {
     });
     const frames = Math.max(1, Math.round(31 / exact)) * exact;
     assert.match(await page.$eval('#video-summary', (element) => element.textContent),
-      new RegExp(`^${frames} frames .* at 1024 x 768, the preview's size, with the scene's sounds`));
+      new RegExp(`^${frames} frames .* at 1920 x 1080, the preview's size, with the scene's sounds`));
     await page.click('#video-make');
     await page.waitForFunction(() => window.studio.message.startsWith('Exported: a video'), { timeout: 120000 });
     assert.match(await page.evaluate(() => window.studio.message), new RegExp(`\\(${frames} frames, with sound\\)`));
