@@ -110,7 +110,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends: from the shared libraries the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+# xdg-open opens the studio in the browser (the desktop entry, qxscene studio --open).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, xdg-utils")
 # Strips the installed targets (qxscene); the two saver programs are
 # stripped above, before the scene is appended.
 set(CPACK_STRIP_FILES ON)

@@ -49,6 +49,7 @@ enum : int {
   kIdProportional,
   kIdSound,
   kIdAutoPreview,
+  kIdEveryMonitor,
 };
 
 // A rectangle in the layout's 96-DPI pixels, relative to its parent.
@@ -77,7 +78,10 @@ constexpr TLayoutRect kProportional{7, 98, 77, 17};
 constexpr TLayoutRect kSound{7, 117, 77, 17};
 constexpr TLayoutRect kSeparator{5, 142, 89, 1};
 constexpr TLayoutRect kAutoPreview{7, 150, 89, 17};
-// On the dialog.
+// On the dialog. The every-monitor box sits in the free band below the
+// settings panel and above OK, so that no other control moves; its text
+// wraps over up to four lines.
+constexpr TLayoutRect kEveryMonitor{291, 196, 105, 53};
 constexpr TLayoutRect kOk{300, 250, 75, 25};
 constexpr TLayoutRect kCancel{300, 280, 75, 25};
 
@@ -147,6 +151,7 @@ class TWin32ConfigWindow {
   HWND Stretch_ = nullptr;
   HWND Proportional_ = nullptr;
   HWND Sound_ = nullptr;
+  HWND EveryMonitor_ = nullptr;
   HWND AutoPreview_ = nullptr;
   // Every control with its place in 96-DPI pixels and whether it takes the font.
   struct TPlacedControl {
@@ -316,6 +321,8 @@ void TWin32ConfigWindow::CreateControls() {
   CreateControl(SettingsPanel_, WC_STATICA, "Speed", SS_LEFT, kSpeedLabel, kIdSpeedLabel, Font_);
   // A flat button of the toolkit takes no focus.
   CreateControl(SettingsPanel_, WC_BUTTONA, "Reset", BS_PUSHBUTTON | BS_FLAT, kReset, kIdReset, Font_);
+  EveryMonitor_ = CreateControl(Dialog_, WC_BUTTONA, "Show the scene on every monitor",
+                                BS_CHECKBOX | BS_MULTILINE | BS_TOP | WS_TABSTOP, kEveryMonitor, kIdEveryMonitor, Font_);
   CreateControl(Dialog_, WC_BUTTONA, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kOk, IDOK, Font_);
   CreateControl(Dialog_, WC_BUTTONA, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, kCancel, IDCANCEL, Font_);
 }
@@ -350,6 +357,7 @@ void TWin32ConfigWindow::ShowModel() {
   showBox(Stretch_, Model_.Stretch());
   showBox(Proportional_, Model_.Proportional());
   showBox(Sound_, Model_.Sound());
+  showBox(EveryMonitor_, Model_.EveryMonitor());
   showBox(AutoPreview_, Model_.AutoPreview());
   if (SendMessageA(Speed_, TBM_GETPOS, 0, 0) != Model_.SliderPosition()) {
     SendMessageA(Speed_, TBM_SETPOS, TRUE, Model_.SliderPosition());
@@ -386,6 +394,7 @@ void TWin32ConfigWindow::OnCommand(int id) {
     case kIdStretch: Model_.SetStretch(!Model_.Stretch().Checked); break;
     case kIdProportional: Model_.SetProportional(!Model_.Proportional().Checked); break;
     case kIdSound: Model_.SetSound(!Model_.Sound().Checked); break;
+    case kIdEveryMonitor: Model_.SetEveryMonitor(!Model_.EveryMonitor().Checked); break;
     case kIdAutoPreview: Model_.SetAutoPreview(!Model_.AutoPreview().Checked); break;
     case kIdReset: Model_.SpeedButton6Click(); break;
     case IDOK: Model_.MyButton21Click(); break;

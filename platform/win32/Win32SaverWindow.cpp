@@ -173,6 +173,34 @@ void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, co
   if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
+std::vector<TSize> TWin32SaverWindow::OtherMonitorSizes() {
+  std::vector<TSize> sizes;
+  for (HWND blackout : Blackouts_) {
+    RECT client{};
+    GetClientRect(blackout, &client);
+    sizes.push_back({client.right - client.left, client.bottom - client.top});
+  }
+  return sizes;
+}
+
+void TWin32SaverWindow::DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) {
+  if (monitor >= Blackouts_.size() || frame.Empty()) return;
+  HWND blackout = Blackouts_[monitor];
+  HDC dc = GetDC(blackout);
+  if (!dc) return;
+  OtherScenes_.resize(Blackouts_.size(), RECT{0, 0, 0, 0});
+  const RECT scene{x, y, x + frame.Width(), y + frame.Height()};
+  RECT& last = OtherScenes_[monitor];
+  if (!EqualRect(&scene, &last)) {
+    RECT client{};
+    GetClientRect(blackout, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    last = scene;
+  }
+  DrawBitmapRows(dc, frame, x, y, 0, frame.Height());
+  ReleaseDC(blackout, dc);
+}
+
 void TWin32SaverWindow::ProcessMessages() { PumpMessages(); }
 
 void TWin32SaverWindow::Close() { DestroyWindows(); }
@@ -209,6 +237,7 @@ void TWin32SaverWindow::DestroyWindows() {
   UnregisterDisplayNotification();
   for (HWND blackout : Blackouts_) DestroyWindow(blackout);
   Blackouts_.clear();
+  OtherScenes_.clear();
   if (Window_) {
     HWND window = Window_;
     if (Dc_) ReleaseDC(window, Dc_);

@@ -2,7 +2,8 @@
 // The saver's window on Windows.
 // Implements: ISaverWindow over one window, a borderless topmost popup with
 // no task-bar button (full screen) or an ordinary framed window (the
-// program named ".EXE"); one black topmost popup over every other monitor;
+// program named ".EXE"); one black topmost popup over every other monitor,
+// which shows the scene fitted to it when the session draws it there;
 // frames copied straight from the generator's bitmap (SetDIBitsToDevice);
 // the message loop that calls the session's frame routine whenever the
 // queue is empty (PeekMessage); mouse, button and key messages forwarded to
@@ -47,6 +48,8 @@ class TWin32SaverWindow : public ISaverWindow {
   void SetCaption(const std::string& caption) override;
   TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
   void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
+  std::vector<TSize> OtherMonitorSizes() override;
+  void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override;
   void ProcessMessages() override;
   void Close() override;
 
@@ -64,6 +67,9 @@ class TWin32SaverWindow : public ISaverWindow {
   HWND Window_ = nullptr;
   HDC Dc_ = nullptr;
   std::vector<HWND> Blackouts_;
+  // Shown on every monitor: where each popup's scene was drawn last (the
+  // black around it is painted again when it moves).
+  std::vector<RECT> OtherScenes_;
   HANDLE DisplayNotification_ = nullptr;
   TSaverSession* Session_ = nullptr;
   std::unique_ptr<TWin32FrameLog> FrameLog_;
