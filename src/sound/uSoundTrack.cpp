@@ -44,19 +44,6 @@ class TNoMessages : public ISoundMessagePump {
   bool ProcessMessages() override { return true; }
 };
 
-// Gives the process-wide generator a seeded state for as long as it lives,
-// and puts the one it found back afterwards.
-class TOwnRandom {
- public:
-  explicit TOwnRandom(uint32_t seed) : Outside_(ProcessRandom()) { ProcessRandom() = TRandom(seed); }
-  ~TOwnRandom() { ProcessRandom() = Outside_; }
-  TOwnRandom(const TOwnRandom&) = delete;
-  TOwnRandom& operator=(const TOwnRandom&) = delete;
-
- private:
-  TRandom Outside_;
-};
-
 void CheckOptions(const TSoundTrackOptions& options) {
   if (options.Frames < 0) throw ERangeError("A sound track of " + std::to_string(options.Frames) + " frames");
   if (options.FrameMilliseconds < 1 || options.FrameMilliseconds > 1000) {
@@ -80,7 +67,10 @@ TWaveData MixSoundTrack(const TProject& project, TSlotWaves waves, const TSoundT
   TTrackClock clock;
   TNoTempFiles tempFiles;
   TNoMessages pump;
-  const TOwnRandom random(options.Seed);
+  // The intervals' random numbers come from the track's seed alone; the
+  // process-wide generator goes on afterwards as it was.
+  TRandom trackRandom(options.Seed);
+  const TRandomScope random(trackRandom);
   TSoundScheduler scheduler(clock, tempFiles);
   scheduler.BeginSounds(project);
   for (int slot = 0; slot < kSoundSlotCount; ++slot) {
