@@ -197,7 +197,7 @@ void TWin32SaverWindow::DrawOnOtherMonitor(size_t monitor, const TBitmap& frame,
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     last = scene;
   }
-  DrawBitmapRows(dc, frame, x, y, 0, frame.Height());
+  DrawBitmap(dc, frame, x, y);
   ReleaseDC(blackout, dc);
 }
 
