@@ -2,8 +2,9 @@
 // Implements: the command line, SDL start-up (no OpenGL, the system's
 // screen saver allowed, our own termination handlers installed first, "no
 // display" without one), the private
-// temporary directory, the saver session over the SDL window, sound and
-// settings file, the frame loop, --frames/--hold/--stats/--seed.
+// temporary directory, one saver per display, the saver session over the
+// SDL window, sound and settings file, the frame loop,
+// --frames/--hold/--stats/--seed.
 // Leaves out: every rule of the saver itself (the session's), the
 // configuration dialog and the still preview (XScreenSaver's settings tool
 // runs the saver itself in its preview).
@@ -100,6 +101,21 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
   }
 }
 
+// Only where SDL runs on X11 (not on Wayland or the dummy driver): Xlib's
+// faults in our words, and one saver of the user on the display (claimed
+// into claim) unless it draws into XScreenSaver's window of one monitor.
+// False, after saying so, when another saver holds the display.
+bool TakeTheX11Display(const TSdlOptions& options, const std::optional<std::string>& display,
+                       std::optional<TSdlDisplayClaim>& claim) {
+  if (!RunsOnX11(SDL_GetCurrentVideoDriver())) return true;
+  EndOnXFaults(display.value_or(""));
+  if (options.Mode == TDisplayMode::Embedded) return true;
+  claim.emplace();
+  if (claim->Held()) return true;
+  std::fprintf(stderr, "quellmoor: a saver is already running on the display %s\n", display.value_or("").c_str());
+  return false;
+}
+
 // SDL_Quit when leaving, after everything made over SDL is gone.
 struct TSdlSubsystems {
   TSdlSubsystems(const std::optional<std::string>& videoDriver, const std::optional<std::string>& display) {
@@ -141,19 +157,8 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
       throw EQxError(std::string("-root and --window-id draw into an X window; SDL runs its ") +
                      SDL_GetCurrentVideoDriver() + " driver (SDL_VIDEODRIVER)");
     }
-    // Xlib's handlers only where SDL runs on X11 (not on Wayland or the
-    // dummy driver).
-    if (onX11) EndOnXFaults(display.value_or(""));
-    // One saver of the user on the display; XScreenSaver's hacks (one in
-    // each monitor's window) are not held back.
     std::optional<TSdlDisplayClaim> claim;
-    if (onX11 && options.Mode != TDisplayMode::Embedded) {
-      claim.emplace();
-      if (!claim->Held()) {
-        std::fprintf(stderr, "quellmoor: a saver is already running on the display %s\n", display.value_or("").c_str());
-        return 0;
-      }
-    }
+    if (!TakeTheX11Display(options, display, claim)) return 0;
 
     const std::string programPath = OwnProgramPath();
     const TSceneSource scene = ResolveScene(programPath, options.SceneFile);

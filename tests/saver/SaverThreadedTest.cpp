@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +100,59 @@ TEST_F(SaverThreadedTest, AKeyWhileAWaveIsBeingReadStopsTheReadingAndFreesEveryt
   EXPECT_TRUE(Preparer.Finished());
   EXPECT_TRUE(TempFiles.Files().empty()) << "the sound being read is deleted on closing";
   session.reset();  // the mixer goes with the session, after its reader has stopped
+}
+
+// Keeps files written by this process below a size while it lives (a write
+// beyond fails with EFBIG rather than raising SIGXFSZ): a disk that takes
+// the small files of a scene and not its large ones.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &Old_);
+    OldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = Old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &Old_);
+    signal(SIGXFSZ, OldHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit Old_{};
+  void (*OldHandler_)(int) = SIG_DFL;
+};
+
+// A sound whose file cannot be written is named with the reason; the scene
+// runs with the others.
+TEST_F(SaverThreadedTest, ASoundThatCannotBeWrittenIsNamedAndTheOthersPlay) {
+  TProjectFileContents scene = test::QuadrantScene(40, 30);
+  (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
+  (*scene.Sounds)[1] = SoundSlot("storm.wav", Loop);
+  test::WriteProgram(Program, {SerializeProject(scene), test::EntryPadding(), test::WaveFileBytes(2205, 1000),
+                               test::WaveFileBytes(200000, -3000)});
+  test::TThreadedAudioOutput output(64);
+  TWaveMixFactory mixers(output);
+  const TFileSizeLimit limit(64 * 1024);
+  const std::unique_ptr<TSaverSession> session = Make(mixers);
+  ASSERT_TRUE(session->FormShow());
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
+  while (!session->SoundsPrepared() && std::chrono::steady_clock::now() < giveUp) {
+    bool done = true;
+    session->ApplicationIdle(done);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(session->SoundsPrepared());
+  std::string directory = TempFiles.Directory();
+  directory.pop_back();
+  EXPECT_EQ(session->SoundWriteFailure(),
+            "cannot write the scene's sounds to TMPDIR (" + directory + "): File too large: sound 2 of 2 is missing");
+  EXPECT_TRUE(session->Sounds().Channel(0).Started);
+  EXPECT_FALSE(session->Sounds().Channel(1).Started);
+  EXPECT_TRUE(TempFiles.Files().empty());
 }
 
 }  // namespace
