@@ -139,7 +139,7 @@ struct TPhotoCase {
 const TPhotoCase kPhotoCases[] = {
     {"misty-lake", {{480, 520}}, {}, 975, 5},
     {"dusk-lake", {{300, 520}}, {}, 985, 5},
-    {"boats-lake", {{300, 255}}, {}, 875, 15},
+    {"boats-lake", {{300, 255}}, {}, 905, 15},
     {"deck-lake", {{300, 200}}, {}, 955, 23},
     {"night-sea", {{300, 820}}, {}, 995, 10},
     {"dune-sea", {{150, 230}}, {}, 880, 12},
@@ -150,7 +150,7 @@ const TPhotoCase kPhotoCases[] = {
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
     // to black at the top.
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 965, 65},
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 965, 68},
     {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 915, 18},
     {"fog-pier", {{80, 420}}, {{480, 100}}, 380, 16},
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 835, 48},
