@@ -5,8 +5,11 @@
 //
 // The search runs on a reduced copy of the photo, a few hundred cells on its
 // long side, and grows from the taps over the cells that are cheapest to
-// reach: a step costs by how much the colour changes, a step upwards more
-// than one sideways or down, since water lies below its shore. The sky grows
+// reach: a step costs by how much the colour changes and by how far the
+// cell lies from the colour of the water the path came through, a step
+// upwards more than one sideways or down, since water lies below its shore.
+// Along a row water leaps over a few cells of another colour (blades of
+// grass, posts) to its own colour again. The sky grows
 // against it from the top row where its colour is far from the tapped
 // water's, and "not water" taps grow with it, so that water ends at the
 // strongest edge between them. Where the water's upper edge lies a little

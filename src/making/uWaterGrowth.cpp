@@ -92,26 +92,37 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
   std::vector<uint32_t> best(cellCount, kUnreached);
   std::vector<ECellLabel> labels(cellCount, ECellLabel::Land);
   std::vector<uint8_t> settled(cellCount, 0);
+  // The colour of the water each water cell was reached through.
+  std::vector<TCellColour> model(cellCount);
   std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<uint64_t>> queue;
-  auto offer = [&](uint32_t cell, uint32_t cost, ECellLabel label) {
-    if (cost >= best[cell] && !(cost == best[cell] && label < labels[cell])) return;
+  auto offer = [&](uint32_t cell, uint32_t cost, ECellLabel label, const TCellColour& colour) {
+    if (cost >= best[cell] && !(cost == best[cell] && label < labels[cell])) return false;
     best[cell] = cost;
     labels[cell] = label;
+    model[cell] = colour;
     queue.push(QueueKey(cost, cell, label));
+    return true;
   };
   // A "not water" seed is offered first, so that at an equal cost land wins.
-  for (const TCellPoint& tap : notWater) offer(static_cast<uint32_t>(tap.Y * width + tap.X), 0, ECellLabel::Land);
+  for (const TCellPoint& tap : notWater) {
+    const uint32_t cell = static_cast<uint32_t>(tap.Y * width + tap.X);
+    offer(cell, 0, ECellLabel::Land, reduced.Cells[cell]);
+  }
   auto seedBorderRow = [&](int32_t y, int32_t gap) {
     for (int32_t x = 0; x < width; ++x) {
       const TCellColour& colour = reduced.At(x, y);
       bool farFromEveryTap = true;
       for (const TCellColour& tapColour : tapColours) farFromEveryTap = farFromEveryTap && ColourDistance(colour, tapColour) > gap;
-      if (farFromEveryTap) offer(static_cast<uint32_t>(y * width + x), 0, ECellLabel::Land);
+      if (farFromEveryTap) offer(static_cast<uint32_t>(y * width + x), 0, ECellLabel::Land, colour);
     }
   };
   seedBorderRow(0, costs.TopGap);
-  for (const TCellPoint& tap : water) offer(static_cast<uint32_t>(tap.Y * width + tap.X), 0, ECellLabel::Water);
+  for (size_t i = 0; i < water.size(); ++i) {
+    offer(static_cast<uint32_t>(water[i].Y * width + water[i].X), 0, ECellLabel::Water, tapColours[i]);
+  }
 
+  // Where water leapt along a row: the cell it leapt from, for each cell it reached so.
+  std::vector<int32_t> leapFrom(cellCount, -1);
   const uint32_t maxCost = static_cast<uint32_t>(costs.MaxCost) * kCostPerColourStep;
   while (!queue.empty()) {
     const uint64_t key = queue.top();
@@ -124,26 +135,57 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
     const int32_t x = static_cast<int32_t>(cell % static_cast<uint32_t>(width));
     const int32_t y = static_cast<int32_t>(cell / static_cast<uint32_t>(width));
     const TCellColour& here = reduced.At(x, y);
+    const bool isWater = label == ECellLabel::Water;
+    const TCellColour reference = model[cell];
     auto step = [&](int32_t nx, int32_t ny, int32_t weight) {
       if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
       const uint32_t next = static_cast<uint32_t>(ny * width + nx);
       if (settled[next]) return;
       const TCellColour& there = reduced.At(nx, ny);
-      const int32_t change = std::max(0, ColourDistance(here, there) - costs.Slack);
-      const uint64_t added = (1 + uint64_t{static_cast<uint32_t>(change)} * kCostPerColourStep) * static_cast<uint32_t>(weight);
+      int64_t change = std::max(0, ColourDistance(here, there) - costs.Slack);
+      TCellColour followed = there;
+      if (isWater) {
+        change += std::max(0, ColourDistance(there, reference) - costs.ModelSlack);
+        // The water's colour follows the path an eighth of the way at each step.
+        followed = {reference.Light + (there.Light - reference.Light) / 8,
+                    reference.RedGreen + (there.RedGreen - reference.RedGreen) / 8,
+                    reference.YellowBlue + (there.YellowBlue - reference.YellowBlue) / 8};
+      }
+      const uint64_t added = (1 + static_cast<uint64_t>(change) * kCostPerColourStep) * static_cast<uint32_t>(weight);
       // Land grows without a limit; its cost stops at the largest a key holds.
       const uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(cost + added, kCostCeiling));
-      if (label == ECellLabel::Water && total > maxCost) return;
-      offer(next, total, label);
+      if (isWater && total > maxCost) return;
+      if (offer(next, total, label, followed)) leapFrom[next] = -1;
     };
     step(x - 1, y, 1);
     step(x + 1, y, 1);
-    const bool water = label == ECellLabel::Water;
-    step(x, y + 1, water ? 1 : costs.UpWeight);
-    step(x, y - 1, water ? costs.UpWeight : 1);
+    step(x, y + 1, isWater ? 1 : costs.UpWeight);
+    step(x, y - 1, isWater ? costs.UpWeight : 1);
+    if (!isWater) continue;
+    // Leaps along the row to a cell of the water's own colour.
+    for (const int32_t direction : {-1, 1}) {
+      for (int32_t d = 2; d <= costs.LeapCells; ++d) {
+        const int32_t nx = x + direction * d;
+        if (nx < 0 || nx >= width) break;
+        const uint32_t next = static_cast<uint32_t>(y * width + nx);
+        if (settled[next]) continue;
+        const TCellColour& there = reduced.At(nx, y);
+        if (ColourDistance(there, reference) > costs.ModelSlack) continue;
+        const uint64_t added = static_cast<uint64_t>(d) * (1 + kCostPerColourStep);
+        const uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(cost + added, kCostCeiling));
+        if (total > maxCost) continue;
+        if (offer(next, total, ECellLabel::Water, reference)) leapFrom[next] = static_cast<int32_t>(cell);
+      }
+    }
   }
   for (size_t i = 0; i < cellCount; ++i) {
     if (!settled[i]) labels[i] = ECellLabel::Land;
+  }
+  // The cells a leap went over are water too.
+  for (size_t i = 0; i < cellCount; ++i) {
+    if (labels[i] != ECellLabel::Water || leapFrom[i] < 0) continue;
+    const size_t from = static_cast<size_t>(leapFrom[i]);
+    for (size_t between = std::min(from, i) + 1; between < std::max(from, i); ++between) labels[between] = ECellLabel::Water;
   }
   FillSmallHoles(width, height, notWater, labels);
   return labels;

@@ -16,13 +16,21 @@ struct TCellPoint {
 };
 
 // What a step costs. Colour changes below Slack are free, so that water
-// that darkens slowly toward the bottom of a photo costs nothing to cross;
-// a step against the side it belongs to (water going up, land going down)
-// costs UpWeight times as much. Water reaches no further than MaxCost.
+// that darkens slowly toward the bottom of a photo costs nothing to cross.
+// Water also pays for a cell's distance beyond ModelSlack from the colour of
+// the water it came through (a mean that follows the path slowly), so that a
+// wide patch of another colour costs by its width even where its edges are
+// soft. A step against the side it belongs to (water going up, land going
+// down) costs UpWeight times as much. Water reaches no further than MaxCost.
 struct TGrowthCosts {
   int32_t Slack = 8;
+  int32_t ModelSlack = 60;
   int32_t UpWeight = 3;
-  int32_t MaxCost = 500;
+  int32_t MaxCost = 1000;
+  // Water on a row leaps over up to this many cells of other colours (a
+  // blade of grass, a post, a glint) to a cell of its own colour, and the
+  // cells it leapt over become water.
+  int32_t LeapCells = 8;
   // Cells of the top row further than TopGap from every tap's colour grow as
   // land: the sky then meets the water at the strongest edge between them.
   int32_t TopGap = 150;

@@ -53,6 +53,30 @@ TEST(WaterFinder, FindsTheWaterBelowTheShoreAndLeavesTheBoat) {
   }
 }
 
+// A band of sea between sky and sand, crossed by blades of grass three
+// pixels wide that reach from the bottom into the sky, as dune grass stands
+// in front of the sea.
+TBitmap SeaBehindGrass() {
+  TBitmap photo(300, 120);
+  for (int32_t y = 0; y < 120; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      TPixel pixel = y < 40 ? RGBPixel(150, 190, 230) : y < 80 ? RGBPixel(30, 60, 140) : RGBPixel(200, 180, 120);
+      if (x % 50 >= 24 && x % 50 < 27 && y >= 20) pixel = RGBPixel(190, 170, 60);
+      photo.SetPixel(x, y, pixel);
+    }
+  }
+  return photo;
+}
+
+TEST(WaterFinder, OneTapFindsTheSeaBetweenBladesOfGrass) {
+  const TWaterMask mask = FindWater(SeaBehindGrass(), {{{20, 60}}, {}});
+  for (int32_t x = 0; x < 300; ++x) {
+    ASSERT_TRUE(IsWater(mask, x, 60)) << "at " << x << ",60";
+    ASSERT_FALSE(IsWater(mask, x, 30)) << "at " << x << ",30";
+    ASSERT_FALSE(IsWater(mask, x, 90)) << "at " << x << ",90";
+  }
+}
+
 TEST(WaterFinder, ANotWaterTapKeepsItsSideOut) {
   // A plain grey picture: without a "not water" tap all of it is water.
   const TBitmap photo(120, 80, RGBPixel(128, 128, 128));
@@ -114,21 +138,24 @@ struct TPhotoCase {
 
 const TPhotoCase kPhotoCases[] = {
     {"misty-lake", {{480, 520}}, {}, 975, 5},
-    {"dusk-lake", {{300, 520}}, {}, 955, 5},
-    {"boats-lake", {{300, 255}}, {}, 830, 12},
-    {"deck-lake", {{300, 200}}, {}, 975, 20},
-    {"night-sea", {{300, 820}}, {}, 995, 5},
-    {"dune-sea", {{150, 230}}, {}, 80, 5},
-    {"fog-pier", {{80, 420}}, {}, 480, 360},
-    {"forest-stream", {{420, 520}}, {}, 75, 5},
+    {"dusk-lake", {{300, 520}}, {}, 985, 5},
+    {"boats-lake", {{300, 255}}, {}, 905, 15},
+    {"deck-lake", {{300, 200}}, {}, 955, 23},
+    {"night-sea", {{300, 820}}, {}, 995, 10},
+    {"dune-sea", {{150, 230}}, {}, 880, 12},
+    {"fog-pier", {{80, 420}}, {}, 430, 48},
+    {"forest-stream", {{420, 520}}, {}, 225, 39},
     {"water-drop", {{300, 450}}, {}, 370, 5},
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
-    // marked, a close-up whose water darkens to black at the top.
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 900, 20},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 370, 10},
-    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 910, 470},
-    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 950, 5},
+    // marked, the white water of the stream, a close-up whose water darkens
+    // to black at the top.
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 965, 68},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 915, 18},
+    {"fog-pier", {{80, 420}}, {{480, 100}}, 380, 16},
+    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 835, 48},
+    {"forest-stream", {{420, 520}, {470, 400}}, {}, 310, 41},
+    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
