@@ -52,6 +52,17 @@ class SaverThreadedTest : public ::testing::Test {
         TSaverSeams{Window, Clock, TempFiles, Messages, Settings, mixers, Platform, Preparer}, Program, false);
   }
 
+  // Runs frames until the preparing thread has handed over every sound, or
+  // for a minute at most (a loaded machine under sanitizers is slow).
+  static void RunUntilTheSoundsArePrepared(TSaverSession& session) {
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!session.SoundsPrepared() && std::chrono::steady_clock::now() < giveUp) {
+      bool done = true;
+      session.ApplicationIdle(done);
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
   test::TTempDir ProgramDir;
   const std::string Program = ProgramDir.File("lake.scr");
   test::TRecordingSaverWindow Window;
@@ -69,12 +80,7 @@ TEST_F(SaverThreadedTest, TheSoundsStartOnceTheirThreadHasThemReady) {
   const std::unique_ptr<TSaverSession> session = Make(mixers);
   ASSERT_TRUE(session->FormShow());
 
-  const auto giveUp = std::chrono::steady_clock::now() + 60s;
-  while (!session->SoundsPrepared() && std::chrono::steady_clock::now() < giveUp) {
-    bool done = true;
-    session->ApplicationIdle(done);
-    std::this_thread::sleep_for(1ms);
-  }
+  RunUntilTheSoundsArePrepared(*session);
   ASSERT_TRUE(session->SoundsPrepared());
   EXPECT_TRUE(session->Sounds().Channel(0).Started) << "the loop started at the frame that found it ready";
   EXPECT_TRUE(session->Sounds().Channel(1).Active);
@@ -139,12 +145,7 @@ TEST_F(SaverThreadedTest, ASoundThatCannotBeWrittenIsNamedAndTheOthersPlay) {
   const TFileSizeLimit limit(64 * 1024);
   const std::unique_ptr<TSaverSession> session = Make(mixers);
   ASSERT_TRUE(session->FormShow());
-  const auto giveUp = std::chrono::steady_clock::now() + 60s;
-  while (!session->SoundsPrepared() && std::chrono::steady_clock::now() < giveUp) {
-    bool done = true;
-    session->ApplicationIdle(done);
-    std::this_thread::sleep_for(1ms);
-  }
+  RunUntilTheSoundsArePrepared(*session);
   ASSERT_TRUE(session->SoundsPrepared());
   std::string directory = TempFiles.Directory();
   directory.pop_back();

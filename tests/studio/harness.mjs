@@ -23,7 +23,7 @@
 
 import { after, before } from 'node:test';
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, normalize, resolve, sep, extname } from 'node:path';
@@ -255,4 +255,15 @@ export function useStudioPage({ server = 'studio', serverOptions = {}, scratchPr
     opened.scratch?.remove();
   });
   return opened;
+}
+
+/** The path of the finished download ending in suffix that appears in dir. */
+export async function waitForDownload(dir, suffix, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    const done = readdirSync(dir).find((name) => name.endsWith(suffix) && !name.endsWith('.crdownload'));
+    if (done && statSync(join(dir, done)).size > 0) return join(dir, done);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`no download ending in ${suffix} in ${dir}: ${readdirSync(dir).join(', ')}`);
 }

@@ -6,24 +6,16 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStaticServer, startStudioServer } from './harness.mjs';
+import {
+  bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStaticServer, startStudioServer, waitForDownload,
+} from './harness.mjs';
 
 const fixture = (name) => join(paths.fixtures, name);
 const useStudioServer = existsSync(paths.qxscene);
 
 let server, browser, page, scratch;
-
-async function waitForDownload(dir, suffix, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    const done = readdirSync(dir).find((name) => name.endsWith(suffix) && !name.endsWith('.crdownload'));
-    if (done && statSync(join(dir, done)).size > 0) return join(dir, done);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no download ending in ${suffix} in ${dir}: ${readdirSync(dir).join(', ')}`);
-}
 
 async function openThroughButton(name) {
   const input = await page.$('#open-input');

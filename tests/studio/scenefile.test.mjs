@@ -6,10 +6,10 @@
 // slots as missing with the action to give the WAV.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  launchBrowser, startStudioServer, openPage, openInStudio, exportFromStudio, qxscene, scratchDir, paths,
+  launchBrowser, startStudioServer, openPage, openInStudio, exportFromStudio, qxscene, scratchDir, paths, waitForDownload,
 } from './harness.mjs';
 
 let server, browser, scratch;
@@ -23,16 +23,6 @@ const save = (name, bytes) => {
   writeFileSync(path, bytes);
   return path;
 };
-
-async function waitForDownload(dir, suffix, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    const done = readdirSync(dir).find((name) => name.endsWith(suffix) && !name.endsWith('.crdownload'));
-    if (done && statSync(join(dir, done)).size > 0) return join(dir, done);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`no download ending in ${suffix} in ${dir}: ${readdirSync(dir).join(', ')}`);
-}
 
 // The Sounds panel's rows as a user sees them: name, buttons, missing or not.
 const soundRows = (page) => page.$$eval('#sound-rows .sound-row:not(.empty)', (rows) => rows.map((row) => ({
