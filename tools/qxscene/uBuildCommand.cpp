@@ -12,6 +12,12 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--out", .Alias = "-o", .ValueName = "OUT.qxp"},
+    {.Name = "--still-regions"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene build DESCRIPTION.json -o OUT.qxp [--still-regions]\n"
     "\n"
@@ -32,7 +38,7 @@ constexpr const char* kUsage =
     "  --still-regions    let regions of the mask without a record stay still\n";
 
 int Run(TArguments& arguments) {
-  const auto out = arguments.TakeValue("--out", "-o");
+  const auto out = arguments.TakeValue("--out");
   const bool stillRegions = arguments.TakeFlag("--still-regions");
   const auto positionals = ExpectPositionals(arguments, 1, "one DESCRIPTION.json");
   if (!out) throw EUsageError("the output file is missing (-o OUT.qxp)");
@@ -56,6 +62,6 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand BuildCommand = {"build", "build a project file from a JSON scene description", kUsage, Run};
+const TCommand BuildCommand = {"build", "build a project file from a JSON scene description", kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

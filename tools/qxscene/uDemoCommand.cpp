@@ -18,6 +18,12 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--sources"},
+    {.Name = "--pack", .ValueName = "ENGINE"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene demo DIR [--sources] [--pack ENGINE]\n"
     "\n"
@@ -122,6 +128,6 @@ int Run(TArguments& arguments) {
 }  // namespace
 
 const TCommand DemoCommand = {"demo", "write the built-in demo scene, its snow and rain variants and their sounds",
-                              kUsage, Run};
+                              kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

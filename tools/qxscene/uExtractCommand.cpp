@@ -17,6 +17,11 @@ namespace {
 // The most entries --all writes, however many a package claims.
 constexpr int32_t kMaxExtractedEntries = 4096;
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--all"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene extract FILE DIR [--all]\n"
     "\n"
@@ -81,6 +86,6 @@ int Run(TArguments& arguments) {
 }  // namespace
 
 const TCommand ExtractCommand = {"extract", "write the entries of a scene file's or a program's package to files",
-                                 kUsage, Run};
+                                 kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

@@ -11,6 +11,13 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--at", .ValueName = "X,Y", .Repeat = TRepeat::Collected},
+    {.Name = "--not", .ValueName = "X,Y", .Repeat = TRepeat::Collected},
+    {.Name = "--out", .Alias = "-o", .ValueName = "MASK.png"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene find-water PHOTO --at X,Y [--at X,Y ...] [--not X,Y ...] --out MASK.png\n"
     "\n"
@@ -48,7 +55,7 @@ int Run(TArguments& arguments) {
   TWaterTaps taps;
   for (const std::string& text : arguments.TakeValues("--at")) taps.Water.push_back(ParseTap(text, "--at"));
   for (const std::string& text : arguments.TakeValues("--not")) taps.NotWater.push_back(ParseTap(text, "--not"));
-  const auto out = arguments.TakeValue("--out", "-o");
+  const auto out = arguments.TakeValue("--out");
   const std::string photoFile = ExpectPositionals(arguments, 1, "one PHOTO")[0];
   if (taps.Water.empty()) throw EUsageError("--at X,Y is missing: tap at least once on the water");
   if (!out) throw EUsageError("--out MASK.png is missing");
@@ -63,6 +70,6 @@ int Run(TArguments& arguments) {
 }  // namespace
 
 const TCommand FindWaterCommand = {"find-water", "find the water of a photo from taps on it, as a mask PNG", kUsage,
-                                   Run};
+                                   &kOptions, Run};
 
 }  // namespace qx::tool

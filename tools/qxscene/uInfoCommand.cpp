@@ -10,6 +10,11 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--json"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene info FILE [--json]\n"
     "\n"
@@ -38,6 +43,6 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand InfoCommand = {"info", "list what a project file, a scene file or a packed program holds", kUsage, Run};
+const TCommand InfoCommand = {"info", "list what a project file, a scene file or a packed program holds", kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

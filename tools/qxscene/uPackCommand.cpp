@@ -16,6 +16,12 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--scene-file"},
+    {.Name = "--out", .Alias = "-o", .ValueName = "OUT"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene pack PROGRAM PROJECT.qxp [SOUND.wav ...] -o OUT\n"
     "       qxscene pack PROGRAM SCENE.qxs -o OUT\n"
@@ -99,7 +105,7 @@ std::vector<TBytes> PackageEntries(const std::string& sceneFile) {
 
 int Run(TArguments& arguments) {
   const bool sceneFileOnly = arguments.TakeFlag("--scene-file");
-  const auto out = arguments.TakeValue("--out", "-o");
+  const auto out = arguments.TakeValue("--out");
   const auto positionals = arguments.TakePositionals();
   const size_t sceneAt = sceneFileOnly ? 0 : 1;
   if (positionals.size() < sceneAt + 1) {
@@ -142,6 +148,6 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand PackCommand = {"pack", "append a scene (a project and its sounds, or a scene file) to a program", kUsage, Run};
+const TCommand PackCommand = {"pack", "append a scene (a project and its sounds, or a scene file) to a program", kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

@@ -15,6 +15,19 @@ namespace qx::tool {
 
 namespace {
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--frames", .ValueName = "N"},
+    {.Name = "--out", .Alias = "-o", .ValueName = "FRAME.png"},
+    {.Name = "--every", .ValueName = "K"},
+    {.Name = "--out-dir", .ValueName = "DIR"},
+    {.Name = "--size", .ValueName = "WxH"},
+    {.Name = "--stretch"},
+    {.Name = "--proportional"},
+    {.Name = "--speed", .ValueName = "P"},
+    {.Name = "--seed", .ValueName = "S"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene render FILE --frames N --out FRAME.png [options]\n"
     "       qxscene render FILE --frames N --every K --out-dir DIR [options]\n"
@@ -60,7 +73,7 @@ int32_t SpeedValue(const std::string& text) {
 TRenderOptions ReadOptions(TArguments& arguments) {
   TRenderOptions options;
   const auto frames = arguments.TakeValue("--frames");
-  options.Out = arguments.TakeValue("--out", "-o");
+  options.Out = arguments.TakeValue("--out");
   const auto every = arguments.TakeValue("--every");
   options.OutDir = arguments.TakeValue("--out-dir");
   if (const auto size = arguments.TakeValue("--size")) options.Screen = ParseSize(*size, "--size");
@@ -139,6 +152,6 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand RenderCommand = {"render", "render frames of a scene with the engine's wave generator", kUsage, Run};
+const TCommand RenderCommand = {"render", "render frames of a scene with the engine's wave generator", kUsage, &kOptions, Run};
 
 }  // namespace qx::tool

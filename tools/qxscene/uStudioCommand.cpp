@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 // time, so the browser offers the work it kept for that address.
 constexpr uint16_t kDefaultStudioPort = 18480;
 
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--port", .ValueName = "N"},
+    {.Name = "--open"},
+    {.Name = "--site", .ValueName = "DIR"},
+    {.Name = "--scr", .ValueName = "ENGINE"},
+    {.Name = "--linux", .ValueName = "ENGINE"},
+};
+
 constexpr const char* kUsage =
     "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
     "\n"
@@ -66,12 +75,12 @@ struct TStudioOptions {
 // Refuses a start file the server could not send, with the system's reason.
 void CheckReadable(const fs::path& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw EQxError("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw EQxError(CannotOpenMessage(file.string(), errno));
   struct stat status {};
   const bool plain = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   const bool folder = S_ISDIR(status.st_mode);
   close(fd);
-  if (folder) throw EQxError("cannot open " + file.string() + ": " + std::strerror(EISDIR));
+  if (folder) throw EQxError(CannotOpenMessage(file.string(), EISDIR));
   if (!plain) throw EQxError("cannot open " + file.string() + ": not a regular file");
 }
 
@@ -164,7 +173,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1", kUsage,
+const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1", kUsage, &kOptions,
                                 Run};
 
 }  // namespace qx::tool
