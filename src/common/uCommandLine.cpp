@@ -65,10 +65,13 @@ std::optional<TMatch> MatchTables(const std::vector<const TOptionTable*>& tables
 
 bool IsPositional(const std::string& arg) { return arg == "-" || !arg.starts_with('-'); }
 
+// A short alias ("-o") comes first and without the value ("-o, --out
+// FILE"); another spelling follows with it ("--window-id ID, -window-id ID").
 std::string Spellings(const TOptionSpec& option) {
   const std::string value = option.ValueName.empty() ? "" : " " + option.ValueName;
-  std::string text = option.Name + value;
-  if (!option.Alias.empty()) text += ", " + option.Alias + value;
+  const bool shortAlias = option.Alias.size() == 2 && option.Alias[0] == '-';
+  std::string text = (shortAlias ? option.Alias + ", " : "") + option.Name + value;
+  if (!option.Alias.empty() && !shortAlias) text += ", " + option.Alias + value;
   if (option.Negatable) text += ", " + NegatedName(option);
   return text;
 }
@@ -99,7 +102,8 @@ TCommandLine::TCommandLine(const std::vector<const TOptionTable*>& tables, const
       throw ECommandLineError(NeedsValueMessage(match->Spelling, option));
     }
     if (option.Range) WholeNumberArgument(option.Name, value, option.Range->Minimum, option.Range->Maximum);
-    const bool seen = std::any_of(Uses_.begin(), Uses_.end(), [&](const TOptionUse& use) { return use.Option == &option; });
+    const bool seen =
+        std::any_of(Uses_.begin(), Uses_.end(), [&](const TOptionUse& use) { return use.Option == &option; });
     if (seen && option.Repeat == TRepeat::Refused) throw ECommandLineError(option.Name + " is given more than once");
     Uses_.push_back({&option, std::move(value), match->Negated});
   }

@@ -120,14 +120,15 @@ TEST(CommandLine, ANameOutsideTheTableIsTheProgramsMistake) {
 }
 
 TEST(CommandLine, HelpAndSynopsisComeFromTheTable) {
-  EXPECT_EQ(OptionsHelp(Table(), 16),
-            "  --out FILE, -o FILE\n"
-            "                where it goes\n"
-            "  --frames N    how many\n"
-            "                frames\n"
-            "  --json        as JSON\n"
+  EXPECT_EQ(OptionsHelp(Table(), 18),
+            "  -o, --out FILE  where it goes\n"
+            "  --frames N      how many\n"
+            "                  frames\n"
+            "  --json          as JSON\n"
             "  --sound, --no-sound\n"
-            "                play\n");
+            "                  play\n");
+  const TOptionTable longAlias = {{.Name = "--window-id", .Alias = "-window-id", .ValueName = "ID", .Help = "into it"}};
+  EXPECT_EQ(OptionsHelp(longAlias, 8), "  --window-id ID, -window-id ID\n        into it\n");
   EXPECT_EQ(OptionUsage(Table(), "--frames"), "--frames N");
   EXPECT_EQ(OptionUsage(Table(), "--json"), "--json");
 }
@@ -142,7 +143,8 @@ TEST(CommandLine, MessagesQuoteNameRangesAndHint) {
   EXPECT_EQ(Quoted("x y"), "\"x y\"");
   EXPECT_EQ(RangeText(10, 500), "10 to 500");
   EXPECT_EQ(CannotOpenMessage("/nonexistent", ENOENT), "Cannot open /nonexistent: No such file or directory");
-  EXPECT_EQ(CannotOpenMessage("a", std::make_error_code(std::errc::permission_denied)), "Cannot open a: Permission denied");
+  EXPECT_EQ(CannotOpenMessage("a", std::make_error_code(std::errc::permission_denied)),
+            "Cannot open a: Permission denied");
   EXPECT_EQ(UsageErrorReport("qxscene render", "--frames N is missing"),
             "qxscene render: --frames N is missing\nsee 'qxscene render --help'\n");
 }

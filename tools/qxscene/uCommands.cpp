@@ -6,7 +6,7 @@ namespace qx::tool {
 
 bool PrintedHelp(const TCommand& command, const std::vector<std::string>& arguments) {
   if (!AsksForHelp(arguments)) return false;
-  std::fputs(command.Usage, stdout);
+  std::fputs(command.Usage().c_str(), stdout);
   return true;
 }
 

@@ -11,7 +11,7 @@ namespace qx::tool {
 struct TCommand {
   const char* Name;
   const char* Summary;
-  const char* Usage;  // the --help text
+  std::string (*Usage)();  // the --help text, its option rows from Options
   const TOptionTable* Options;  // what its command line may hold
   int (*Run)(TArguments& arguments);
 };

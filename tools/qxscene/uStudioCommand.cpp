@@ -35,36 +35,38 @@ constexpr uint16_t kDefaultStudioPort = 18480;
 
 // The options Run reads; their spellings, values and repeats.
 const TOptionTable kOptions = {
-    {.Name = "--port", .ValueName = "N"},
-    {.Name = "--open"},
-    {.Name = "--site", .ValueName = "DIR"},
-    {.Name = "--scr", .ValueName = "ENGINE"},
-    {.Name = "--linux", .ValueName = "ENGINE"},
+    {.Name = "--port", .ValueName = "N", .Help =
+        "the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
+        "or a free one when another program has it, said on the\n"
+        "second line); the address is printed on the first line.\n"
+        "The browser keeps your work for one address: the same\n"
+        "port finds it again"},
+    {.Name = "--open", .Help = "also open the address in the browser (xdg-open)"},
+    {.Name = "--site", .ValueName = "DIR", .Help =
+        "the studio's page (default: the installed one,\n"
+        "PREFIX/share/quellmoor/studio)"},
+    {.Name = "--scr", .ValueName = "FILE", .Help =
+        "the bare Windows engine (default: the installed one,\n"
+        "PREFIX/share/quellmoor/quellmoor-engine.scr)"},
+    {.Name = "--linux", .ValueName = "FILE", .Help =
+        "the bare Linux program (default: the installed one,\n"
+        "PREFIX/libexec/quellmoor/quellmoor-engine)"},
 };
 
-constexpr const char* kUsage =
-    "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
-    "\n"
-    "Serves the scene studio on http://127.0.0.1 only, until Ctrl-C. The page\n"
-    "opens FILE (a photo, a project file or a program with a scene) at start.\n"
-    "It serves the site folder's files, the engines it exports onto and FILE;\n"
-    "nothing else, and it writes nothing: exports reach you as downloads.\n"
-    "\n"
-    "  --port N       the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
-    "                 or a free one when another program has it, said on the\n"
-    "                 second line); the address is printed on the first line.\n"
-    "                 The browser keeps your work for one address: the same\n"
-    "                 port finds it again\n"
-    "  --open         also open the address in the browser (xdg-open)\n"
-    "  --site DIR     the studio's page (default: the installed one,\n"
-    "                 PREFIX/share/quellmoor/studio)\n"
-    "  --scr FILE     the bare Windows engine (default: the installed one,\n"
-    "                 PREFIX/share/quellmoor/quellmoor-engine.scr)\n"
-    "  --linux FILE   the bare Linux program (default: the installed one,\n"
-    "                 PREFIX/libexec/quellmoor/quellmoor-engine)\n"
-    "PREFIX is the folder qxscene is installed in (PREFIX/bin/qxscene).\n"
-    "\n"
-    "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
+         "\n"
+         "Serves the scene studio on http://127.0.0.1 only, until Ctrl-C. The page\n"
+         "opens FILE (a photo, a project file or a program with a scene) at start.\n"
+         "It serves the site folder's files, the engines it exports onto and FILE;\n"
+         "nothing else, and it writes nothing: exports reach you as downloads.\n"
+         "\n" +
+         OptionsHelp(kOptions, 17) +
+         "PREFIX is the folder qxscene is installed in (PREFIX/bin/qxscene).\n"
+         "\n"
+         "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
+}
 
 struct TStudioOptions {
   TStudioFiles Files;
@@ -173,7 +175,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1", kUsage, &kOptions,
-                                Run};
+const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1",
+                                Usage, &kOptions, Run};
 
 }  // namespace qx::tool
