@@ -171,7 +171,7 @@ TSdlOptions ParseSdlArguments(const std::vector<std::string>& args,
 }
 
 std::string SdlUsage() {
-  return "usage: quellmoor [" + Usage("--scene") + "] [" + Usage("--window") + " | " + Usage("-root") + " | " +
+  return std::string("usage: quellmoor [") + Usage("--scene") + "] [" + Usage("--window") + " | " + Usage("-root") + " | " +
          Usage("--window-id") + "] [SETTINGS]\n"
          "                 [" + Usage("--fps") + "] [" + Usage("--frames") + " [" + Usage("--stats") + "] [" +
          Usage("--hold") + "]] [" + Usage("--seed") + "]\n"

@@ -27,7 +27,8 @@ std::string NegatedName(const TOptionSpec& option) {
 std::string NeedsValueMessage(const std::string& spelling, const TOptionSpec& option) {
   std::string message = spelling + " needs a value";
   if (option.Range)
-    message += " (a whole number from " + RangeText(option.Range->Minimum, option.Range->Maximum) + ")";
+    message += std::string(" (a whole number from ") + RangeText(option.Range->Minimum, option.Range->Maximum) +
+               ")";
   return message;
 }
 
@@ -68,11 +69,11 @@ bool IsPositional(const std::string& arg) { return arg == "-" || !arg.starts_wit
 // A short alias ("-o") comes first and without the value ("-o, --out
 // FILE"); another spelling follows with it ("--window-id ID, -window-id ID").
 std::string Spellings(const TOptionSpec& option) {
-  const std::string value = option.ValueName.empty() ? "" : " " + option.ValueName;
+  const std::string value = option.ValueName.empty() ? "" : std::string(" ") + option.ValueName;
   const bool shortAlias = option.Alias.size() == 2 && option.Alias[0] == '-';
   std::string text = (shortAlias ? option.Alias + ", " : "") + option.Name + value;
-  if (!option.Alias.empty() && !shortAlias) text += ", " + option.Alias + value;
-  if (option.Negatable) text += ", " + NegatedName(option);
+  if (!option.Alias.empty() && !shortAlias) text += std::string(", ") + option.Alias + value;
+  if (option.Negatable) text += std::string(", ") + NegatedName(option);
   return text;
 }
 
@@ -85,8 +86,8 @@ TCommandLine::TCommandLine(const std::vector<const TOptionTable*>& tables, const
     const std::string& arg = args[index];
     const std::optional<TMatch> match = MatchTables(Tables_, arg);
     if (!match) {
-      if (!IsPositional(arg)) throw ECommandLineError("unknown option " + Quoted(arg));
-      if (!takesPositionals) throw ECommandLineError("unexpected argument " + Quoted(arg));
+      if (!IsPositional(arg)) throw ECommandLineError(std::string("unknown option ") + Quoted(arg));
+      if (!takesPositionals) throw ECommandLineError(std::string("unexpected argument ") + Quoted(arg));
       Positionals_.push_back(arg);
       continue;
     }
@@ -115,7 +116,7 @@ const TOptionSpec& TCommandLine::Find(std::string_view name) const {
       if (option.Name == name) return option;
     }
   }
-  throw std::logic_error("no option " + std::string(name) + " in the table");
+  throw std::logic_error(std::string("no option ") + std::string(name) + " in the table");
 }
 
 bool TCommandLine::Has(std::string_view name) const {
@@ -150,7 +151,12 @@ bool AsksForHelp(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
 
 std::string RangeText(int64_t minimum, int64_t maximum) {
   return std::to_string(minimum) + " to " + std::to_string(maximum);
@@ -158,7 +164,7 @@ std::string RangeText(int64_t minimum, int64_t maximum) {
 
 int64_t WholeNumberArgument(std::string_view option, std::string_view text, int64_t minimum, int64_t maximum) {
   const std::string prefix = std::string(option) + ": " + Quoted(text);
-  const std::string range = " (" + RangeText(minimum, maximum) + ")";
+  const std::string range = std::string(" (") + RangeText(minimum, maximum) + ")";
   // A "+" is taken as from_chars does not.
   const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
   int64_t value = 0;
@@ -173,11 +179,11 @@ int64_t WholeNumberArgument(std::string_view option, std::string_view text, int6
 }
 
 std::string CannotOpenMessage(std::string_view path, int errorNumber) {
-  return "Cannot open " + std::string(path) + ": " + std::strerror(errorNumber);
+  return std::string("Cannot open ") + std::string(path) + ": " + std::strerror(errorNumber);
 }
 
 std::string CannotOpenMessage(std::string_view path, const std::error_code& error) {
-  return "Cannot open " + std::string(path) + ": " + error.message();
+  return std::string("Cannot open ") + std::string(path) + ": " + error.message();
 }
 
 std::string UsageErrorReport(std::string_view program, std::string_view message) {
@@ -188,7 +194,7 @@ std::string OptionsHelp(const TOptionTable& table, size_t column) {
   std::string help;
   for (const TOptionSpec& option : table) {
     if (option.Help.empty()) continue;
-    std::string row = "  " + Spellings(option);
+    std::string row = std::string("  ") + Spellings(option);
     if (row.size() + 1 > column) {
       help += row + "\n";
       row.clear();
@@ -209,7 +215,7 @@ std::string OptionUsage(const TOptionTable& table, std::string_view name) {
   for (const TOptionSpec& option : table) {
     if (option.Name == name) return option.ValueName.empty() ? option.Name : option.Name + " " + option.ValueName;
   }
-  throw std::logic_error("no option " + std::string(name) + " in the table");
+  throw std::logic_error(std::string("no option ") + std::string(name) + " in the table");
 }
 
 }  // namespace qx

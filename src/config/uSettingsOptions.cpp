@@ -8,17 +8,19 @@ namespace {
 constexpr size_t kHelpColumn = 34;
 
 TOptionSpec OptionOf(const TSettingInfo& info) {
-  TOptionSpec option{.Name = "--" + SettingOptionName(info), .Repeat = TRepeat::LastWins};
+  std::string name = std::string("--") + SettingOptionName(info);
   if (info.Kind == TSettingKind::Integer) {
-    option.ValueName = "P";
-    option.Range = TWholeRange{info.Minimum, info.Maximum};
-    option.Help = std::string(info.Help) + "; " + RangeText(info.Minimum, info.Maximum) + " (default " +
-                  std::to_string(info.Default) + ")";
-  } else {
-    option.Negatable = true;
-    option.Help = std::string(info.Help) + " (default " + (info.Default ? "on" : "off") + ")";
+    return {.Name = std::move(name),
+            .ValueName = std::string("P"),
+            .Help = std::string(info.Help) + "; " + RangeText(info.Minimum, info.Maximum) + " (default " +
+                    std::to_string(info.Default) + ")",
+            .Range = TWholeRange{info.Minimum, info.Maximum},
+            .Repeat = TRepeat::LastWins};
   }
-  return option;
+  return {.Name = std::move(name),
+          .Help = std::string(info.Help) + " (default " + (info.Default ? "on" : "off") + ")",
+          .Repeat = TRepeat::LastWins,
+          .Negatable = true};
 }
 
 }  // namespace
@@ -66,10 +68,10 @@ int32_t IntegerSettingOptionValue(std::string_view key, std::string_view text) {
   for (const TSettingInfo& info : SettingsTable()) {
     if (info.Key == key && info.Kind == TSettingKind::Integer) {
       return static_cast<int32_t>(
-          WholeNumberArgument("--" + SettingOptionName(info), text, info.Minimum, info.Maximum));
+          WholeNumberArgument(std::string("--") + SettingOptionName(info), text, info.Minimum, info.Maximum));
     }
   }
-  throw std::logic_error("no integer setting " + std::string(key));
+  throw std::logic_error(std::string("no integer setting ") + std::string(key));
 }
 
 TSettingsOverrides ParseSettingsOptions(const std::vector<std::string>& args) {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   }
   const TCommand* command = FindCommand(name);
   if (!command) {
-    std::fputs(qx::UsageErrorReport("qxscene", "unknown command " + qx::Quoted(name)).c_str(), stderr);
+    std::fputs(qx::UsageErrorReport("qxscene", std::string("unknown command ") + qx::Quoted(name)).c_str(), stderr);
     return 2;
   }
   const std::vector<std::string> words(argv + 2, argv + argc);
