@@ -44,7 +44,7 @@ const TDemoProgram& DemoProgram() {
 std::unique_ptr<TProject> LoadDemoProject(const TDemoProgram& program, IMessageBox& messageBox) {
   const TSceneSource scene = ClassifySceneFile(program.ProgramFile);
   if (SceneFileKindOf(scene) != TSceneFileKind::Program) return nullptr;
-  static TBenchTempFiles tempFiles;
+  static test::TDirectoryTempFiles tempFiles;
   std::vector<std::string> targetNames = {program.ProjectFile, std::string()};
   auto project = std::make_unique<TProject>(messageBox);
   if (ExtractAndLoad(scene, tempFiles, targetNames, *project) != TSceneLoadResult::Loaded) return nullptr;

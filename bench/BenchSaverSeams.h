@@ -3,7 +3,10 @@
 // size that takes each frame and shows nothing, a clock that never makes
 // the pacing sleep, a temporary directory of the run's own, no settings
 // file (every setting at its default), no sound, and the NT family's close
-// check (every close allowed at once).
+// check (every close allowed at once). The temporary directory and the
+// settings are the tests' own fakes; the window and the clock are the
+// benchmarks' own: the tests' record every frame and every sleep, which a
+// benchmark's thousands of frames must not pile up.
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +21,9 @@
 
 #include "common/uClock.h"
 #include "common/uMessageBox.h"
+#include "common/SeamFakes.h"
 #include "common/uTempFiles.h"
-#include "config/uSettingsStore.h"
 #include "saver/uCloseCheck.h"
-#include "uScratchDir.h"
 #include "saver/uSaverSession.h"
 #include "saver/uSaverWindow.h"
 #include "sound/uWaveMixFactory.h"
@@ -59,27 +61,6 @@ class TRunningClock : public IClock {
   uint32_t Now_ = 0;
 };
 
-class TBenchTempFiles : public ITempFiles {
- public:
-  std::string Directory() override { return Dir_.Path().string() + "/"; }
-  bool Exists(const std::string& path) override { return std::filesystem::is_regular_file(path); }
-  void Delete(const std::string& path) override {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-
- private:
-  TScratchDir Dir_{"qxbench-session-"};
-};
-
-class TNoSettings : public ISettingsStore {
- public:
-  std::optional<std::string> Read(const std::string&, const std::string&) override { return std::nullopt; }
-  bool Write(const std::string&, const std::string&, const std::string&) override { return false; }
-  std::string Path() const override { return "none.ini"; }
-};
-
-
 // All seams of one session; they outlive the sessions made over them.
 struct TBenchSaverSeams {
   explicit TBenchSaverSeams(TSize screen) : Window(screen) {}
@@ -87,9 +68,9 @@ struct TBenchSaverSeams {
 
   TNullWindow Window;
   TRunningClock Clock;
-  TBenchTempFiles TempFiles;
+  test::TDirectoryTempFiles TempFiles;
   TSilentMessageBox MessageBox;
-  TNoSettings Settings;
+  test::TMemorySettingsStore Settings;  // empty: no settings file
   TNoWaveMixFactory Mixers;
   TNoPasswordCheck Platform;  // every close is allowed at once
   TImmediateWavePreparer Preparer;

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "common/uErrors.h"
+#include "common/uCommandLine.h"
 #include "saver/uSaverSession.h"
 
 namespace qx::sdl {
 
 // A mistake on the command line: reported with a hint to --help, exit status 2.
-class EUsageError : public EQxError {
- public:
-  using EQxError::EQxError;
-};
+using EUsageError = ECommandLineError;
 
 enum class TDisplayMode {
   FullScreen,  // own windows covering every monitor (the default)

@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   try {
     options = ParseSdlArguments(std::vector<std::string>(argv + 1, argv + argc), Environment("XSCREENSAVER_WINDOW"));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quellmoor: %s\nTry 'quellmoor --help'.\n", error.what());
+    std::fputs(qx::UsageErrorReport("quellmoor", error.what()).c_str(), stderr);
     return kExitUsage;
   }
   if (options.Help) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/uCommandLine.h"
 #include "common/uErrors.h"
 
 namespace qx::sdl {
@@ -29,10 +30,10 @@ void ExpectRegularFile(const std::string& path) {
   const std::string refusal =
       path + " is not a regular file: --scene names a project file, a scene file or a program carrying a scene";
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
+  if (stat(path.c_str(), &info) != 0) throw EQxError(CannotOpenMessage(path, errno));
   if (!S_ISREG(info.st_mode)) throw EQxError(refusal);
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw EQxError("Cannot open " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw EQxError(CannotOpenMessage(path, errno));
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   close(fd);
   if (!regular) throw EQxError(refusal);
@@ -56,7 +57,7 @@ TSceneSource ResolveScene(const std::string& programPath, const std::string& sce
   ExpectRegularFile(sceneFile);
   TSceneSource scene = ClassifySceneFile(sceneFile);
   if (scene.Kind != TSceneSource::TKind::None) return scene;
-  if (access(sceneFile.c_str(), R_OK) != 0) throw EQxError("Cannot open " + sceneFile + ": " + std::strerror(errno));
+  if (access(sceneFile.c_str(), R_OK) != 0) throw EQxError(CannotOpenMessage(sceneFile, errno));
   throw EQxError(sceneFile + " holds no scene: it is neither a project file, a scene file nor a program carrying a "
                  "scene package");
 }

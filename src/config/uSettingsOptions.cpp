@@ -1,26 +1,26 @@
 #include "config/uSettingsOptions.h"
 
-#include <algorithm>
-#include <optional>
+#include <stdexcept>
 
 namespace qx {
 namespace {
 
-constexpr std::string_view kDashes = "--";
-constexpr std::string_view kNegation = "no-";
+constexpr size_t kHelpColumn = 34;
 
-std::string RangeText(const TSettingInfo& info) {
-  return std::to_string(info.Minimum) + " to " + std::to_string(info.Maximum);
-}
-
-int32_t IntegerValue(const TSettingInfo& info, const std::string& option, std::string_view text) {
-  const auto value = ParseDecimalInteger(text);
-  if (!value)
-    throw ESettingsOptionError(option + ": \"" + std::string(text) + "\" is not a whole number (" + RangeText(info) +
-                               ")");
-  if (*value < info.Minimum || *value > info.Maximum)
-    throw ESettingsOptionError(option + ": \"" + std::string(text) + "\" is out of range (" + RangeText(info) + ")");
-  return static_cast<int32_t>(*value);
+TOptionSpec OptionOf(const TSettingInfo& info) {
+  std::string name = std::string("--") + SettingOptionName(info);
+  if (info.Kind == TSettingKind::Integer) {
+    return {.Name = std::move(name),
+            .ValueName = std::string("P"),
+            .Help = std::string(info.Help) + "; " + RangeText(info.Minimum, info.Maximum) + " (default " +
+                    std::to_string(info.Default) + ")",
+            .Range = TWholeRange{info.Minimum, info.Maximum},
+            .Repeat = TRepeat::LastWins};
+  }
+  return {.Name = std::move(name),
+          .Help = std::string(info.Help) + " (default " + (info.Default ? "on" : "off") + ")",
+          .Repeat = TRepeat::LastWins,
+          .Negatable = true};
 }
 
 }  // namespace
@@ -38,81 +38,46 @@ std::string SettingOptionName(const TSettingInfo& info) {
   return name;
 }
 
-int32_t IntegerSettingOptionValue(std::string_view key, std::string_view text) {
-  for (const TSettingInfo& info : SettingsTable()) {
-    if (info.Key == key && info.Kind == TSettingKind::Integer) {
-      return IntegerValue(info, std::string(kDashes) + SettingOptionName(info), text);
-    }
-  }
-  throw EQxError("no integer setting " + std::string(key));
+const TOptionTable& SettingsOptionTable() {
+  static const TOptionTable table = [] {
+    TOptionTable rows;
+    for (const TSettingInfo& info : SettingsTable()) rows.push_back(OptionOf(info));
+    return rows;
+  }();
+  return table;
 }
 
-bool TakeSettingsOption(const std::vector<std::string>& args, size_t& index, TSettingsOverrides& overrides) {
-  if (index >= args.size()) return false;
-  const std::string_view arg = args[index];
-  if (!arg.starts_with(kDashes)) return false;
-  const std::string_view body = arg.substr(kDashes.size());
-  const size_t equals = body.find('=');
-  const std::string_view name = body.substr(0, equals);
-  const std::optional<std::string_view> attached =
-      equals == std::string_view::npos ? std::nullopt : std::optional(body.substr(equals + 1));
-
-  for (const TSettingInfo& info : SettingsTable()) {
-    const std::string optionName = SettingOptionName(info);
-    const std::string option = std::string(kDashes) + optionName;
-    if (info.Kind == TSettingKind::Integer) {
-      if (name != optionName) continue;
-      std::string_view text;
-      if (attached) {
-        text = *attached;
-      } else if (index + 1 < args.size()) {
-        text = args[index + 1];
-      } else {
-        throw ESettingsOptionError(option + " needs a value (a whole number from " + RangeText(info) + ")");
-      }
-      overrides.*info.IntegerOverride = IntegerValue(info, option, text);
-      index += attached ? 1 : 2;
-      return true;
-    }
-    const bool positive = name == optionName;
-    const bool negative = name.starts_with(kNegation) && name.substr(kNegation.size()) == optionName;
-    if (!positive && !negative) continue;
-    if (attached) throw ESettingsOptionError(std::string(kDashes) + std::string(name) + " takes no value");
-    overrides.*info.BooleanOverride = positive;
-    index += 1;
-    return true;
-  }
-  return false;
-}
-
-TSettingsOverrides ParseSettingsOptions(const std::vector<std::string>& args) {
+TSettingsOverrides SettingsOverridesOf(const TCommandLine& commandLine) {
   TSettingsOverrides overrides;
-  size_t index = 0;
-  while (index < args.size()) {
-    if (!TakeSettingsOption(args, index, overrides))
-      throw ESettingsOptionError("unknown option \"" + args[index] + "\"");
+  const TOptionTable& table = SettingsOptionTable();
+  for (const TOptionUse& use : commandLine.Uses()) {
+    for (size_t row = 0; row < table.size(); ++row) {
+      if (use.Option != &table[row]) continue;
+      const TSettingInfo& info = SettingsTable()[row];
+      if (info.Kind == TSettingKind::Integer)
+        overrides.*info.IntegerOverride = static_cast<int32_t>(
+            WholeNumberArgument(table[row].Name, use.Value, info.Minimum, info.Maximum));
+      else
+        overrides.*info.BooleanOverride = !use.Negated;
+    }
   }
   return overrides;
 }
 
-std::string SettingsOptionsHelp() {
-  constexpr size_t kColumn = 34;
-  std::string help;
+int32_t IntegerSettingOptionValue(std::string_view key, std::string_view text) {
   for (const TSettingInfo& info : SettingsTable()) {
-    const std::string name = SettingOptionName(info);
-    std::string usage;
-    std::string detail(info.Help);
-    if (info.Kind == TSettingKind::Integer) {
-      usage = "  --" + name + " P";
-      detail += "; " + RangeText(info) + " (default " + std::to_string(info.Default) + ")";
-    } else {
-      usage = "  --" + name + ", --no-" + name;
-      detail += std::string(" (default ") + (info.Default ? "on" : "off") + ")";
+    if (info.Key == key && info.Kind == TSettingKind::Integer) {
+      return static_cast<int32_t>(
+          WholeNumberArgument(std::string("--") + SettingOptionName(info), text, info.Minimum, info.Maximum));
     }
-    usage.resize(std::max(usage.size() + 1, kColumn), ' ');
-    help += usage + detail + "\n";
   }
-  return help;
+  throw std::logic_error(std::string("no integer setting ") + std::string(key));
 }
+
+TSettingsOverrides ParseSettingsOptions(const std::vector<std::string>& args) {
+  return SettingsOverridesOf(TCommandLine({&SettingsOptionTable()}, args, false));
+}
+
+std::string SettingsOptionsHelp() { return OptionsHelp(SettingsOptionTable(), kHelpColumn); }
 
 }  // namespace qx

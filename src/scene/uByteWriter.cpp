@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/uCommandLine.h"
 #include "common/uErrors.h"
 
 namespace qx {
@@ -51,7 +52,7 @@ namespace {
 uint64_t RegularFileSize(const std::string& fileName, uint64_t maxBytes) {
   std::error_code error;
   const auto status = std::filesystem::status(fileName, error);
-  if (error) throw EQxError("Cannot open " + fileName + ": " + error.message());
+  if (error) throw EQxError(CannotOpenMessage(fileName, error));
   if (!std::filesystem::is_regular_file(status)) {
     throw EQxError("Cannot read " + fileName + ": not a regular file" +
                    (std::filesystem::is_directory(status) ? " (a directory)" : ""));

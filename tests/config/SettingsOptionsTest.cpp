@@ -46,7 +46,7 @@ TEST(SettingsOptions, BadArgumentsSayWhatIsWrong) {
       {{"--speed="}, "--speed: \"\" is not a whole number (10 to 500)"},
       {{"--speed", "1.5"}, "--speed: \"1.5\" is not a whole number (10 to 500)"},
       {{"--speed", "0x64"}, "--speed: \"0x64\" is not a whole number (10 to 500)"},
-      {{"--speed", "99999999999"}, "--speed: \"99999999999\" is not a whole number (10 to 500)"},
+      {{"--speed", "99999999999"}, "--speed: \"99999999999\" is out of range (10 to 500)"},
       {{"--speed", "9"}, "--speed: \"9\" is out of range (10 to 500)"},
       {{"--speed", "501"}, "--speed: \"501\" is out of range (10 to 500)"},
       {{"--speed", "-100"}, "--speed: \"-100\" is out of range (10 to 500)"},
@@ -68,16 +68,13 @@ TEST(SettingsOptions, BadArgumentsSayWhatIsWrong) {
   }
 }
 
-TEST(SettingsOptions, OtherArgumentsAreLeftToTheCaller) {
+TEST(SettingsOptions, JoinAProgramsOwnOptions) {
+  const TOptionTable own = {{.Name = "--window-id", .ValueName = "ID"}, {.Name = "-root"}};
   const TArgs args = {"--window-id", "0x60000E", "--speed", "45", "-root", "--no-sound"};
-  TSettingsOverrides overrides;
-  TArgs rest;
-  size_t index = 0;
-  while (index < args.size()) {
-    if (!TakeSettingsOption(args, index, overrides)) rest.push_back(args[index++]);
-  }
-  EXPECT_EQ(rest, (TArgs{"--window-id", "0x60000E", "-root"}));
-  EXPECT_EQ(overrides, (TSettingsOverrides{.Speed = 45, .Sound = false}));
+  const TCommandLine line({&own, &SettingsOptionTable()}, args, false);
+  EXPECT_EQ(line.Value("--window-id"), "0x60000E");
+  EXPECT_TRUE(line.Has("-root"));
+  EXPECT_EQ(SettingsOverridesOf(line), (TSettingsOverrides{.Speed = 45, .Sound = false}));
 }
 
 TEST(SettingsOptions, OverridesReplaceOnlyWhatTheyGive) {

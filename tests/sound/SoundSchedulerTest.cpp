@@ -24,65 +24,10 @@ constexpr uint32_t kFrameMs = 32;
 
 using test::TFakeClock;
 
-// Files by name.
-class TFakeTempFiles : public ITempFiles {
- public:
-  std::string Directory() override { return "/tmp/"; }
-  bool Exists(const std::string& path) override { return Files.count(path) > 0; }
-  void Delete(const std::string& path) override { Files.erase(path); }
-  std::set<std::string> Files;
-};
+using test::TNamesTempFiles;
+using test::TRecordingMixer;
 
-// Opens files the temporary directory holds; each play keeps its channel
-// busy for PlayMs.
-class TFakeMixer : public IWaveMix {
- public:
-  struct TPlay {
-    int Channel;
-    TWaveHandle Wave;
-    uint32_t Flags;
-    uint32_t LoopCount;
-    uint32_t Tick;
-  };
-  TFakeMixer(TFakeClock& clock, TFakeTempFiles& files) : Clock_(clock), Files_(files) {}
-
-  void SetChannels(uint32_t) override {}
-  void SetActivated(bool) override {}
-  TWaveHandle OpenWave(const std::string& fileName) override {
-    Opened.push_back(fileName);
-    if (!Files_.Exists(fileName) || Unreadable.count(fileName)) throw EWaveMixError(fileName + ": not a wave");
-    WaveFiles.push_back(fileName);
-    return static_cast<TWaveHandle>(WaveFiles.size());
-  }
-  void Play(int channel, TWaveHandle wave, uint32_t flags, uint32_t loopCount) override {
-    if (FailPlays.count(channel)) throw EWaveMixError("cannot play");
-    Plays.push_back({channel, wave, flags, loopCount, Clock_.Now});
-    BusyUntil_[channel] = std::max(BusyUntil_[channel], static_cast<uint64_t>(Clock_.Now)) + PlayMs;
-  }
-  bool ChannelPlaying(int channel) override { return Clock_.Now < BusyUntil_[channel]; }
-  void StopChannel(int channel) override { BusyUntil_[channel] = 0; }
-
-  std::vector<TPlay> PlaysOn(int channel) const {
-    std::vector<TPlay> plays;
-    for (const TPlay& play : Plays) {
-      if (play.Channel == channel) plays.push_back(play);
-    }
-    return plays;
-  }
-
-  uint32_t PlayMs = 0;
-  std::set<std::string> Unreadable;
-  std::set<int> FailPlays;
-  std::vector<std::string> Opened;
-  std::vector<std::string> WaveFiles;  // by handle - 1
-  std::vector<TPlay> Plays;
-
- private:
-  TFakeClock& Clock_;
-  TFakeTempFiles& Files_;
-  std::map<int, uint64_t> BusyUntil_;
-};
-
+// Counts the window's message processing; can stop the window at a call.
 class TFakePump : public ISoundMessagePump {
  public:
   bool ProcessMessages() override {
@@ -120,7 +65,7 @@ class SoundSchedulerTest : public ::testing::Test {
   // The waits between the start and each play of the channel, then between plays.
   std::vector<uint32_t> Waits(int channel, uint32_t start) const {
     std::vector<uint32_t> waits;
-    for (const TFakeMixer::TPlay& play : Mixer.PlaysOn(channel)) {
+    for (const TRecordingMixer::TPlay& play : Mixer.PlaysOn(channel)) {
       waits.push_back(play.Tick - start);
       start = play.Tick;
     }
@@ -130,8 +75,8 @@ class SoundSchedulerTest : public ::testing::Test {
   test::TRecordingMessageBox MessageBox;
   TProject Project{MessageBox};
   TFakeClock Clock{1000000};
-  TFakeTempFiles Files;
-  TFakeMixer Mixer{Clock, Files};
+  TNamesTempFiles Files;
+  TRecordingMixer Mixer{Clock, Files};
   TFakePump Pump;
   TSoundScheduler Scheduler{Clock, Files};
   test::TScopedSeed Seed{4711};
@@ -164,7 +109,7 @@ TEST_F(SoundSchedulerTest, FixedIntervalPlaysEveryTenSecondsFromThePreviousStart
     EXPECT_GE(wait, 10000u);
     EXPECT_LT(wait, 10000u + kFrameMs);
   }
-  for (const TFakeMixer::TPlay& play : Mixer.Plays) EXPECT_EQ(play.LoopCount, kPlayOnce);
+  for (const TRecordingMixer::TPlay& play : Mixer.Plays) EXPECT_EQ(play.LoopCount, kPlayOnce);
 }
 
 TEST_F(SoundSchedulerTest, RandomIntervalWaitsFiveToFourteenWholeSecondsWithBoundsInEitherOrder) {
@@ -178,7 +123,7 @@ TEST_F(SoundSchedulerTest, RandomIntervalWaitsFiveToFourteenWholeSecondsWithBoun
     slot.IntervalMin = first;
     slot.IntervalMax = second;
     Files.Files.insert("/tmp/~QXSnd2.wav");
-    TFakeMixer mixer(Clock, Files);
+    TRecordingMixer mixer(Clock, Files);
     TSoundScheduler scheduler(Clock, Files);
     test::TScopedSeed seed(99);
     const uint32_t start = Clock.Now;
@@ -189,7 +134,7 @@ TEST_F(SoundSchedulerTest, RandomIntervalWaitsFiveToFourteenWholeSecondsWithBoun
     }
     std::vector<uint32_t> seconds;
     uint32_t from = start;
-    for (const TFakeMixer::TPlay& play : mixer.Plays) {
+    for (const TRecordingMixer::TPlay& play : mixer.Plays) {
       seconds.push_back((play.Tick - from) / 1000);
       from = play.Tick;
     }
@@ -217,7 +162,7 @@ TEST_F(SoundSchedulerTest, OtherPlayModesAreOpenedAndNeverPlayed) {
   AddSlot("/tmp/~QXSnd3.wav", -1);
   Start();
   RunFor(30000);
-  EXPECT_EQ(Mixer.Opened, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd3.wav"}));
+  EXPECT_EQ(Mixer.OpenAttempts, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd3.wav"}));
   EXPECT_TRUE(Scheduler.Channel(0).Active);
   EXPECT_TRUE(Mixer.Plays.empty());
 }
@@ -231,7 +176,7 @@ TEST_F(SoundSchedulerTest, MissingOrUnreadableFileIsSilentWhileTheOthersPlay) {
   EXPECT_FALSE(Scheduler.Channel(0).Active);
   EXPECT_FALSE(Scheduler.Channel(1).Active);
   EXPECT_TRUE(Scheduler.Channel(2).Active);
-  EXPECT_EQ(Mixer.Opened, (std::vector<std::string>{"/tmp/~QXSnd3.wav", "/tmp/~QXSnd4.wav"}));
+  EXPECT_EQ(Mixer.OpenAttempts, (std::vector<std::string>{"/tmp/~QXSnd3.wav", "/tmp/~QXSnd4.wav"}));
   ASSERT_EQ(Mixer.Plays.size(), 1u);
   EXPECT_EQ(Mixer.Plays[0].Channel, 2);
 }
@@ -255,7 +200,7 @@ TEST_F(SoundSchedulerTest, TwoSlotsWithOneFilePlayOnTheirOwnChannels) {
   AddSlot("/tmp/~QXSnd2.wav", Loop);
   AddSlot("/tmp/~QXSnd2.wav", FixedInterval, 3);
   Start();
-  EXPECT_EQ(Mixer.WaveFiles, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd2.wav"}));
+  EXPECT_EQ(Mixer.Opened, (std::vector<std::string>{"/tmp/~QXSnd2.wav", "/tmp/~QXSnd2.wav"}));
   RunFor(7000);
   ASSERT_EQ(Mixer.PlaysOn(0).size(), 1u);
   ASSERT_EQ(Mixer.PlaysOn(1).size(), 2u);
@@ -280,7 +225,7 @@ TEST_F(SoundSchedulerTest, NoWaitQueuesNothingWhileTheChannelStillPlays) {
     slot.IntervalMin = c.Min;
     slot.IntervalMax = c.Max;
     Files.Files.insert("/tmp/~QXSnd2.wav");
-    TFakeMixer mixer(Clock, Files);
+    TRecordingMixer mixer(Clock, Files);
     mixer.PlayMs = 1000;  // each play lasts about 31 frames
     TSoundScheduler scheduler(Clock, Files);
     const uint32_t start = Clock.Now;
@@ -351,7 +296,7 @@ TEST_F(SoundSchedulerTest, EightSlotsPlayOnChannelsZeroToSeven) {
   ASSERT_EQ(Mixer.Plays.size(), 8u);
   for (int i = 0; i < kSoundSlotCount; ++i) {
     EXPECT_EQ(Mixer.Plays[i].Channel, i);
-    EXPECT_EQ(Mixer.WaveFiles[Mixer.Plays[i].Wave - 1], "/tmp/~QXSnd" + std::to_string(i + 2) + ".wav");
+    EXPECT_EQ(Mixer.Opened[Mixer.Plays[i].Wave - 1], "/tmp/~QXSnd" + std::to_string(i + 2) + ".wav");
   }
 }
 

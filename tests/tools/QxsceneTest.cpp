@@ -99,6 +99,12 @@ TEST_F(Qxscene, CommandLineMistakesExitWithTwoAndSayWhat) {
   }
 }
 
+TEST_F(Qxscene, AMistakeEndsWithTheHintToTheHelpAndNotTheWholeUsage) {
+  EXPECT_EQ(Run({"frobnicate"}).Err, "qxscene: unknown command \"frobnicate\"\nsee 'qxscene --help'\n");
+  EXPECT_EQ(Run({"info", "a.qxp", "--json", "--json"}).Err,
+            "qxscene info: --json is given more than once\nsee 'qxscene info --help'\n");
+}
+
 // ---- build, then info --json -----------------------------------------------
 
 const json kZeroWave = {{"Amplitude", 0}, {"WaveCount", 0},      {"PhaseStep", 0},

@@ -195,7 +195,8 @@ TEST_F(QxsceneRender, CommandLineMistakesAreNamed) {
   const TCase cases[] = {
       {{"scene.qxp", "--out", "f.png"}, "--frames N is missing"},
       {{"scene.qxp", "--frames", "0", "--out", "f.png"}, "--frames: \"0\" is out of range (1 to 100000)"},
-      {{"scene.qxp", "--frames", "two", "--out", "f.png"}, "--frames: \"two\" is not a whole number"},
+      {{"scene.qxp", "--frames", "two", "--out", "f.png"}, "--frames: \"two\" is not a whole number (1 to 100000)"},
+      {{"scene.qxp", "--frames", "2", "--out", "f.png", "-o", "g.png"}, "--out is given more than once"},
       {{"scene.qxp", "--frames", "2"}, "nothing to write"},
       {{"scene.qxp", "--frames", "2", "--every", "2", "--out", "f.png"}, "--every and --out-dir go together"},
       {{"scene.qxp", "--frames", "2", "--out", "f.png", "--stretch"}, "--stretch needs --size"},

@@ -47,16 +47,17 @@ int main(int argc, char** argv) {
   }
   const TCommand* command = FindCommand(name);
   if (!command) {
-    std::fprintf(stderr, "qxscene: unknown command \"%s\"\n\n", name.c_str());
-    PrintOverview(stderr);
+    std::fputs(qx::UsageErrorReport("qxscene", std::string("unknown command ") + qx::Quoted(name)).c_str(), stderr);
     return 2;
   }
-  qx::tool::TArguments arguments(std::vector<std::string>(argv + 2, argv + argc));
+  const std::vector<std::string> words(argv + 2, argv + argc);
+  const std::string program = std::string("qxscene ") + command->Name;
   try {
-    if (qx::tool::PrintedHelp(*command, arguments)) return 0;
+    if (qx::tool::PrintedHelp(*command, words)) return 0;
+    qx::tool::TArguments arguments(*command->Options, words);
     return command->Run(arguments);
   } catch (const qx::tool::EUsageError& error) {
-    std::fprintf(stderr, "qxscene %s: %s\nTry 'qxscene %s --help'.\n", command->Name, error.what(), command->Name);
+    std::fputs(qx::UsageErrorReport(program, error.what()).c_str(), stderr);
     return 2;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qxscene %s: out of memory\n", command->Name);

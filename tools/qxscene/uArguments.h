@@ -1,42 +1,41 @@
 #pragma once
-// The command line of one qxscene subcommand: flags, options with a value
-// and the positional arguments left over.
+// The command line of one qxscene subcommand, read by the core's
+// table-driven parser against the subcommand's option table: its flags,
+// options with a value and the positional arguments.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/uErrors.h"
+#include "common/uCommandLine.h"
 
 namespace qx::tool {
 
 // A mistake in the command line: main prints it with a hint to --help.
-class EUsageError : public EQxError {
- public:
-  using EQxError::EQxError;
-};
+using EUsageError = ECommandLineError;
 
 class TArguments {
  public:
-  explicit TArguments(std::vector<std::string> arguments) : Arguments_(std::move(arguments)) {}
+  // Raises EUsageError for an option the table lacks, a missing value, a
+  // flag given a value or an option given twice.
+  TArguments(const TOptionTable& options, const std::vector<std::string>& arguments)
+      : CommandLine_({&options}, arguments, true) {}
 
-  // Takes "--name" out of the list; true if it was there.
-  bool TakeFlag(const std::string& name);
-  // Takes "--name VALUE" or "--name=VALUE" (or the short alias "-o VALUE").
-  std::optional<std::string> TakeValue(const std::string& name, const std::string& alias = "");
-  // Takes every "--name VALUE" and "--name=VALUE", in their order.
-  std::vector<std::string> TakeValues(const std::string& name);
-  // What is left, all positional; an option nobody took is an error.
-  std::vector<std::string> TakePositionals();
-
-  bool WantsHelp() const;
+  // Whether the flag was given.
+  bool TakeFlag(const std::string& name) const { return CommandLine_.Has(name); }
+  // The value of "--name VALUE" or "--name=VALUE" (or of its other spelling).
+  std::optional<std::string> TakeValue(const std::string& name) const { return CommandLine_.Value(name); }
+  // Every value of a repeatable option, in their order.
+  std::vector<std::string> TakeValues(const std::string& name) const { return CommandLine_.Values(name); }
+  // The positional arguments.
+  std::vector<std::string> TakePositionals() const { return CommandLine_.Positionals(); }
 
  private:
-  std::vector<std::string> Arguments_;
+  TCommandLine CommandLine_;
 };
 
-// Whole decimal numbers; the error names the option and the value.
+// Whole decimal numbers; the error names the option, the value and the range.
 int32_t ParseInt32(const std::string& text, const std::string& what, int64_t min, int64_t max);
 
 struct TSize {

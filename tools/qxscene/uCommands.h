@@ -11,7 +11,8 @@ namespace qx::tool {
 struct TCommand {
   const char* Name;
   const char* Summary;
-  const char* Usage;  // the --help text
+  std::string (*Usage)();  // the --help text, its option rows from Options
+  const TOptionTable* Options;  // what its command line may hold
   int (*Run)(TArguments& arguments);
 };
 
@@ -25,9 +26,9 @@ extern const TCommand StudioCommand;
 extern const TCommand FindWaterCommand;
 
 // Prints the command's usage on stdout when --help is among the arguments.
-bool PrintedHelp(const TCommand& command, const TArguments& arguments);
+bool PrintedHelp(const TCommand& command, const std::vector<std::string>& arguments);
 
 // Positionals of exactly the given count, else EUsageError.
-std::vector<std::string> ExpectPositionals(TArguments& arguments, size_t count, const char* what);
+std::vector<std::string> ExpectPositionals(const TArguments& arguments, size_t count, const char* what);
 
 }  // namespace qx::tool

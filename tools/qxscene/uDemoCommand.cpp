@@ -18,23 +18,32 @@ namespace qx::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qxscene demo DIR [--sources] [--pack ENGINE]\n"
-    "\n"
-    "Writes the built-in demo scene into DIR (created if needed): demo.qxp,\n"
-    "demo-snow.qxp (snow) and demo-rain.qxp (rain), and their sounds:\n"
-    "lake-water.wav (a loop), lake-birds.wav (now and then) and lake-bell.wav\n"
-    "(every 25 s) for the lake, snow-wind.wav (a loop) for the snow, rain.wav\n"
-    "(a loop) and rain-thunder.wav (now and then) for the rain; and each scene\n"
-    "with its sounds as a scene file: demo.qxs, demo-snow.qxs, demo-rain.qxs.\n"
-    "Every run writes the same bytes.\n"
-    "\n"
-    "  --sources       also write demo-picture.png, demo-mask.png and demo.json, a\n"
-    "                  scene description that 'qxscene build' turns into demo.qxp\n"
-    "  --pack ENGINE   also write each scene packed with its sounds onto the\n"
-    "                  program ENGINE, named after the scene with ENGINE's\n"
-    "                  extension: demo, demo-snow, demo-rain (demo.scr, ... for\n"
-    "                  an ENGINE named .scr)\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--sources", .Help =
+        "also write demo-picture.png, demo-mask.png and demo.json, a\n"
+        "scene description that 'qxscene build' turns into demo.qxp"},
+    {.Name = "--pack", .ValueName = "ENGINE", .Help =
+        "also write each scene packed with its sounds onto the\n"
+        "program ENGINE, named after the scene with ENGINE's\n"
+        "extension: demo, demo-snow, demo-rain (demo.scr, ... for\n"
+        "an ENGINE named .scr)"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene demo DIR [--sources] [--pack ENGINE]\n"
+         "\n"
+         "Writes the built-in demo scene into DIR (created if needed): demo.qxp,\n"
+         "demo-snow.qxp (snow) and demo-rain.qxp (rain), and their sounds:\n"
+         "lake-water.wav (a loop), lake-birds.wav (now and then) and lake-bell.wav\n"
+         "(every 25 s) for the lake, snow-wind.wav (a loop) for the snow, rain.wav\n"
+         "(a loop) and rain-thunder.wav (now and then) for the rain; and each scene\n"
+         "with its sounds as a scene file: demo.qxs, demo-snow.qxs, demo-rain.qxs.\n"
+         "Every run writes the same bytes.\n"
+         "\n" +
+         OptionsHelp(kOptions, 18);
+}
 
 struct TVariant {
   TDemoWeather Weather;
@@ -122,6 +131,6 @@ int Run(TArguments& arguments) {
 }  // namespace
 
 const TCommand DemoCommand = {"demo", "write the built-in demo scene, its snow and rain variants and their sounds",
-                              kUsage, Run};
+                              Usage, &kOptions, Run};
 
 }  // namespace qx::tool

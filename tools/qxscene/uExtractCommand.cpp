@@ -17,21 +17,28 @@ namespace {
 // The most entries --all writes, however many a package claims.
 constexpr int32_t kMaxExtractedEntries = 4096;
 
-constexpr const char* kUsage =
-    "usage: qxscene extract FILE DIR [--all]\n"
-    "\n"
-    "Writes the entries of the scene package in FILE (a scene file .qxs or a\n"
-    "program carrying a scene) into DIR (created if needed), with the engine's\n"
-    "extraction: entry 0 as project.qxp, entry 1 as entry1.bin, the sounds as\n"
-    "sound2.wav, sound3.wav, ... Only entries 0 to 9 are written, all that the\n"
-    "engine reads; the rest are counted.\n"
-    "\n"
-    "  --all   write every entry, up to 4096\n"
-    "\n"
-    "A damaged package (a negative entry count or size, an entry cut short by\n"
-    "the end of the file, fewer entries than it claims) fails with exit code 1\n"
-    "after writing what comes before the damage; each file is listed with the\n"
-    "bytes really written.\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--all", .Help = "write every entry, up to 4096"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene extract FILE DIR [--all]\n"
+         "\n"
+         "Writes the entries of the scene package in FILE (a scene file .qxs or a\n"
+         "program carrying a scene) into DIR (created if needed), with the engine's\n"
+         "extraction: entry 0 as project.qxp, entry 1 as entry1.bin, the sounds as\n"
+         "sound2.wav, sound3.wav, ... Only entries 0 to 9 are written, all that the\n"
+         "engine reads; the rest are counted.\n"
+         "\n" +
+         OptionsHelp(kOptions, 10) +
+         "\n"
+         "A damaged package (a negative entry count or size, an entry cut short by\n"
+         "the end of the file, fewer entries than it claims) fails with exit code 1\n"
+         "after writing what comes before the damage; each file is listed with the\n"
+         "bytes really written.\n";
+}
 
 int Run(TArguments& arguments) {
   const bool all = arguments.TakeFlag("--all");
@@ -81,6 +88,6 @@ int Run(TArguments& arguments) {
 }  // namespace
 
 const TCommand ExtractCommand = {"extract", "write the entries of a scene file's or a program's package to files",
-                                 kUsage, Run};
+                                 Usage, &kOptions, Run};
 
 }  // namespace qx::tool

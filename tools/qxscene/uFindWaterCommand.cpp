@@ -11,19 +11,28 @@ namespace qx::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qxscene find-water PHOTO --at X,Y [--at X,Y ...] [--not X,Y ...] --out MASK.png\n"
-    "\n"
-    "Finds the water of PHOTO (JPEG or PNG) that is connected to the taps and\n"
-    "writes it as a PNG of the photo's size: white where it found water, black\n"
-    "elsewhere. The studio's \"Find water\" tool finds the same pixels.\n"
-    "\n"
-    "  --at X,Y     a point on the water, in the photo's pixels from its top-left\n"
-    "               corner; give more than one for water that a boat or a\n"
-    "               reflection cuts in parts\n"
-    "  --not X,Y    a point that is not water, such as fog or sky of the water's\n"
-    "               colour, where the found water should stop\n"
-    "  --out FILE   the mask to write\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--at", .ValueName = "X,Y", .Help =
+        "a point on the water, in the photo's pixels from its top-left\n"
+        "corner; give more than one for water that a boat or a\n"
+        "reflection cuts in parts", .Repeat = TRepeat::Collected},
+    {.Name = "--not", .ValueName = "X,Y", .Help =
+        "a point that is not water, such as fog or sky of the water's\n"
+        "colour, where the found water should stop", .Repeat = TRepeat::Collected},
+    {.Name = "--out", .Alias = "-o", .ValueName = "FILE", .Help = "the mask to write"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene find-water PHOTO --at X,Y [--at X,Y ...] [--not X,Y ...] --out MASK.png\n"
+         "\n"
+         "Finds the water of PHOTO (JPEG or PNG) that is connected to the taps and\n"
+         "writes it as a PNG of the photo's size: white where it found water, black\n"
+         "elsewhere. The studio's \"Find water\" tool finds the same pixels.\n"
+         "\n" +
+         OptionsHelp(kOptions, 15);
+}
 
 TTap ParseTap(const std::string& text, const char* option) {
   const size_t comma = text.find(',');
@@ -48,7 +57,7 @@ int Run(TArguments& arguments) {
   TWaterTaps taps;
   for (const std::string& text : arguments.TakeValues("--at")) taps.Water.push_back(ParseTap(text, "--at"));
   for (const std::string& text : arguments.TakeValues("--not")) taps.NotWater.push_back(ParseTap(text, "--not"));
-  const auto out = arguments.TakeValue("--out", "-o");
+  const auto out = arguments.TakeValue("--out");
   const std::string photoFile = ExpectPositionals(arguments, 1, "one PHOTO")[0];
   if (taps.Water.empty()) throw EUsageError("--at X,Y is missing: tap at least once on the water");
   if (!out) throw EUsageError("--out MASK.png is missing");
@@ -62,7 +71,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand FindWaterCommand = {"find-water", "find the water of a photo from taps on it, as a mask PNG", kUsage,
-                                   Run};
+const TCommand FindWaterCommand = {"find-water", "find the water of a photo from taps on it, as a mask PNG",
+                                   Usage, &kOptions, Run};
 
 }  // namespace qx::tool

@@ -10,18 +10,26 @@ namespace qx::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qxscene info FILE [--json]\n"
-    "\n"
-    "Loads FILE, a project file (.qxp), a scene file (.qxs) or a program with a\n"
-    "scene package, with the engine's own loader and lists title, description,\n"
-    "picture, thumbnail and mask sizes, the four wave records, the weather\n"
-    "record and the used sound slots; for a scene file or a program also the\n"
-    "package's position, its entry count and the sizes of entries 0 to 9 (the\n"
-    "sounds named by their slots), all that the engine reads.\n"
-    "\n"
-    "  --json   print the same as one JSON object; the wave, weather and sound\n"
-    "           objects use the field names of the scene description\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--json", .Help =
+        "print the same as one JSON object; the wave, weather and sound\n"
+        "objects use the field names of the scene description"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene info FILE [--json]\n"
+         "\n"
+         "Loads FILE, a project file (.qxp), a scene file (.qxs) or a program with a\n"
+         "scene package, with the engine's own loader and lists title, description,\n"
+         "picture, thumbnail and mask sizes, the four wave records, the weather\n"
+         "record and the used sound slots; for a scene file or a program also the\n"
+         "package's position, its entry count and the sizes of entries 0 to 9 (the\n"
+         "sounds named by their slots), all that the engine reads.\n"
+         "\n" +
+         OptionsHelp(kOptions, 11);
+}
 
 int Run(TArguments& arguments) {
   const bool json = arguments.TakeFlag("--json");
@@ -38,6 +46,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand InfoCommand = {"info", "list what a project file, a scene file or a packed program holds", kUsage, Run};
+const TCommand InfoCommand = {"info", "list what a project file, a scene file or a packed program holds",
+                              Usage, &kOptions, Run};
 
 }  // namespace qx::tool

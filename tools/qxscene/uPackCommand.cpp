@@ -16,22 +16,30 @@ namespace qx::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qxscene pack PROGRAM PROJECT.qxp [SOUND.wav ...] -o OUT\n"
-    "       qxscene pack PROGRAM SCENE.qxs -o OUT\n"
-    "       qxscene pack --scene-file PROJECT.qxp [SOUND.wav ...] -o OUT.qxs\n"
-    "\n"
-    "Copies PROGRAM to OUT and appends a scene package: entry 0 the project\n"
-    "file, entry 1 an empty entry (the engine does not use it), then the sound\n"
-    "files in the order of the project's sound slots. A scene file (.qxs), or\n"
-    "a program carrying a scene, gives its whole package instead: the project\n"
-    "and its sounds as they are. A PROGRAM that already carries a package is\n"
-    "refused: the engine would find that one first.\n"
-    "\n"
-    "  -o, --out FILE   the program file to write\n"
-    "  --scene-file     write the package alone, with no program in front: a\n"
-    "                   scene file that the studio, qxscene and quellmoor --scene\n"
-    "                   open with its sounds\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--out", .Alias = "-o", .ValueName = "FILE", .Help = "the program file to write"},
+    {.Name = "--scene-file", .Help =
+        "write the package alone, with no program in front: a\n"
+        "scene file that the studio, qxscene and quellmoor --scene\n"
+        "open with its sounds"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene pack PROGRAM PROJECT.qxp [SOUND.wav ...] -o OUT\n"
+         "       qxscene pack PROGRAM SCENE.qxs -o OUT\n"
+         "       qxscene pack --scene-file PROJECT.qxp [SOUND.wav ...] -o OUT.qxs\n"
+         "\n"
+         "Copies PROGRAM to OUT and appends a scene package: entry 0 the project\n"
+         "file, entry 1 an empty entry (the engine does not use it), then the sound\n"
+         "files in the order of the project's sound slots. A scene file (.qxs), or\n"
+         "a program carrying a scene, gives its whole package instead: the project\n"
+         "and its sounds as they are. A PROGRAM that already carries a package is\n"
+         "refused: the engine would find that one first.\n"
+         "\n" +
+         OptionsHelp(kOptions, 19);
+}
 
 TBytes ReadEntry(const std::string& fileName) {
   TBytes bytes = ReadFileBytes(fileName);
@@ -99,7 +107,7 @@ std::vector<TBytes> PackageEntries(const std::string& sceneFile) {
 
 int Run(TArguments& arguments) {
   const bool sceneFileOnly = arguments.TakeFlag("--scene-file");
-  const auto out = arguments.TakeValue("--out", "-o");
+  const auto out = arguments.TakeValue("--out");
   const auto positionals = arguments.TakePositionals();
   const size_t sceneAt = sceneFileOnly ? 0 : 1;
   if (positionals.size() < sceneAt + 1) {
@@ -142,6 +150,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand PackCommand = {"pack", "append a scene (a project and its sounds, or a scene file) to a program", kUsage, Run};
+const TCommand PackCommand = {"pack", "append a scene (a project and its sounds, or a scene file) to a program",
+                              Usage, &kOptions, Run};
 
 }  // namespace qx::tool

@@ -15,25 +15,34 @@ namespace qx::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qxscene render FILE --frames N --out FRAME.png [options]\n"
-    "       qxscene render FILE --frames N --every K --out-dir DIR [options]\n"
-    "\n"
-    "Loads FILE (a project file, a scene file or a program with a scene\n"
-    "package), runs the engine's wave generator with the scene's weather,\n"
-    "renders N frames and writes the last one as PNG.\n"
-    "\n"
-    "  --frames N      frames to render, 1 to 100000\n"
-    "  --out FILE      write the last frame to FILE\n"
-    "  --every K       with --out-dir: write every K-th frame; DIR/frame-0001.png\n"
-    "  --out-dir DIR   holds frame K, frame-0002.png frame 2K, and so on\n"
-    "  --size WxH      a screen of that size: the frame is placed on it as the\n"
-    "                  saver places it, black around it\n"
-    "  --stretch       with --size: fit the picture to the screen first\n"
-    "  --proportional  with --stretch: keep the picture's aspect ratio\n"
-    "  --speed P       animation speed in percent, 10 to 500 (default 100)\n"
-    "  --seed S        a fixed seed for the jitter and the weather, so that\n"
-    "                  every run renders the same frames\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--frames", .ValueName = "N", .Help = "frames to render, 1 to 100000"},
+    {.Name = "--out", .Alias = "-o", .ValueName = "FILE", .Help = "write the last frame to FILE"},
+    {.Name = "--every", .ValueName = "K", .Help = "with --out-dir: write every K-th frame; DIR/frame-0001.png"},
+    {.Name = "--out-dir", .ValueName = "DIR", .Help = "holds frame K, frame-0002.png frame 2K, and so on"},
+    {.Name = "--size", .ValueName = "WxH", .Help =
+        "a screen of that size: the frame is placed on it as the\n"
+        "saver places it, black around it"},
+    {.Name = "--stretch", .Help = "with --size: fit the picture to the screen first"},
+    {.Name = "--proportional", .Help = "with --stretch: keep the picture's aspect ratio"},
+    {.Name = "--speed", .ValueName = "P", .Help = "animation speed in percent, 10 to 500 (default 100)"},
+    {.Name = "--seed", .ValueName = "S", .Help =
+        "a fixed seed for the jitter and the weather, so that\n"
+        "every run renders the same frames"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene render FILE --frames N --out FRAME.png [options]\n"
+         "       qxscene render FILE --frames N --every K --out-dir DIR [options]\n"
+         "\n"
+         "Loads FILE (a project file, a scene file or a program with a scene\n"
+         "package), runs the engine's wave generator with the scene's weather,\n"
+         "renders N frames and writes the last one as PNG.\n"
+         "\n" +
+         OptionsHelp(kOptions, 18);
+}
 
 struct TRenderOptions {
   std::string File;
@@ -60,7 +69,7 @@ int32_t SpeedValue(const std::string& text) {
 TRenderOptions ReadOptions(TArguments& arguments) {
   TRenderOptions options;
   const auto frames = arguments.TakeValue("--frames");
-  options.Out = arguments.TakeValue("--out", "-o");
+  options.Out = arguments.TakeValue("--out");
   const auto every = arguments.TakeValue("--every");
   options.OutDir = arguments.TakeValue("--out-dir");
   if (const auto size = arguments.TakeValue("--size")) options.Screen = ParseSize(*size, "--size");
@@ -139,6 +148,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand RenderCommand = {"render", "render frames of a scene with the engine's wave generator", kUsage, Run};
+const TCommand RenderCommand = {"render", "render frames of a scene with the engine's wave generator",
+                                Usage, &kOptions, Run};
 
 }  // namespace qx::tool

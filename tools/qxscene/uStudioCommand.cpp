@@ -33,29 +33,40 @@ namespace fs = std::filesystem;
 // time, so the browser offers the work it kept for that address.
 constexpr uint16_t kDefaultStudioPort = 18480;
 
-constexpr const char* kUsage =
-    "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
-    "\n"
-    "Serves the scene studio on http://127.0.0.1 only, until Ctrl-C. The page\n"
-    "opens FILE (a photo, a project file or a program with a scene) at start.\n"
-    "It serves the site folder's files, the engines it exports onto and FILE;\n"
-    "nothing else, and it writes nothing: exports reach you as downloads.\n"
-    "\n"
-    "  --port N       the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
-    "                 or a free one when another program has it, said on the\n"
-    "                 second line); the address is printed on the first line.\n"
-    "                 The browser keeps your work for one address: the same\n"
-    "                 port finds it again\n"
-    "  --open         also open the address in the browser (xdg-open)\n"
-    "  --site DIR     the studio's page (default: the installed one,\n"
-    "                 PREFIX/share/quellmoor/studio)\n"
-    "  --scr FILE     the bare Windows engine (default: the installed one,\n"
-    "                 PREFIX/share/quellmoor/quellmoor-engine.scr)\n"
-    "  --linux FILE   the bare Linux program (default: the installed one,\n"
-    "                 PREFIX/libexec/quellmoor/quellmoor-engine)\n"
-    "PREFIX is the folder qxscene is installed in (PREFIX/bin/qxscene).\n"
-    "\n"
-    "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
+// The options Run reads; their spellings, values and repeats.
+const TOptionTable kOptions = {
+    {.Name = "--port", .ValueName = "N", .Help =
+        "the port, 1 to 65535, or 0 for any free one (default: 18480,\n"
+        "or a free one when another program has it, said on the\n"
+        "second line); the address is printed on the first line.\n"
+        "The browser keeps your work for one address: the same\n"
+        "port finds it again"},
+    {.Name = "--open", .Help = "also open the address in the browser (xdg-open)"},
+    {.Name = "--site", .ValueName = "DIR", .Help =
+        "the studio's page (default: the installed one,\n"
+        "PREFIX/share/quellmoor/studio)"},
+    {.Name = "--scr", .ValueName = "FILE", .Help =
+        "the bare Windows engine (default: the installed one,\n"
+        "PREFIX/share/quellmoor/quellmoor-engine.scr)"},
+    {.Name = "--linux", .ValueName = "FILE", .Help =
+        "the bare Linux program (default: the installed one,\n"
+        "PREFIX/libexec/quellmoor/quellmoor-engine)"},
+};
+
+// The --help text: what comes before the options, their rows from the table, what comes after.
+std::string Usage() {
+  return "usage: qxscene studio [FILE] [--port N] [--open] [--site DIR] [--scr ENGINE] [--linux ENGINE]\n"
+         "\n"
+         "Serves the scene studio on http://127.0.0.1 only, until Ctrl-C. The page\n"
+         "opens FILE (a photo, a project file or a program with a scene) at start.\n"
+         "It serves the site folder's files, the engines it exports onto and FILE;\n"
+         "nothing else, and it writes nothing: exports reach you as downloads.\n"
+         "\n" +
+         OptionsHelp(kOptions, 17) +
+         "PREFIX is the folder qxscene is installed in (PREFIX/bin/qxscene).\n"
+         "\n"
+         "It ends with status 0 on Ctrl-C or SIGTERM, and 1 when it cannot serve.\n";
+}
 
 struct TStudioOptions {
   TStudioFiles Files;
@@ -66,12 +77,12 @@ struct TStudioOptions {
 // Refuses a start file the server could not send, with the system's reason.
 void CheckReadable(const fs::path& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw EQxError("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw EQxError(CannotOpenMessage(file.string(), errno));
   struct stat status {};
   const bool plain = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   const bool folder = S_ISDIR(status.st_mode);
   close(fd);
-  if (folder) throw EQxError("cannot open " + file.string() + ": " + std::strerror(EISDIR));
+  if (folder) throw EQxError(CannotOpenMessage(file.string(), EISDIR));
   if (!plain) throw EQxError("cannot open " + file.string() + ": not a regular file");
 }
 
@@ -164,7 +175,7 @@ int Run(TArguments& arguments) {
 
 }  // namespace
 
-const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1", kUsage,
-                                Run};
+const TCommand StudioCommand = {"studio", "serve the scene studio, the page that makes scenes, on 127.0.0.1",
+                                Usage, &kOptions, Run};
 
 }  // namespace qx::tool
