@@ -66,16 +66,38 @@ void TChangedRects::AddDryPieces(const TFrameRect& box, int32_t width, int32_t h
   }
 }
 
+// Orders the rectangles by the strip their top row lies in, then left to
+// right: counted into their strips, then each strip's few sorted in place.
+void TChangedRects::SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripRows) {
+  if (rects.empty()) return;
+  int32_t lastStrip = 0;
+  for (const TFrameRect& rect : rects) lastStrip = std::max(lastStrip, rect.Top / stripRows);
+  StripStarts_.assign(static_cast<size_t>(lastStrip) + 2, 0);
+  for (const TFrameRect& rect : rects) ++StripStarts_[static_cast<size_t>(rect.Top / stripRows) + 1];
+  for (size_t i = 1; i < StripStarts_.size(); ++i) StripStarts_[i] += StripStarts_[i - 1];
+  Sorted_.resize(rects.size());
+  for (const TFrameRect& rect : rects) Sorted_[StripStarts_[static_cast<size_t>(rect.Top / stripRows)]++] = rect;
+  // Each start has moved to the next strip's: the strips now end there.
+  size_t begin = 0;
+  for (size_t strip = 0; strip + 1 < StripStarts_.size(); ++strip) {
+    const size_t end = StripStarts_[strip];
+    for (size_t i = begin + 1; i < end; ++i) {
+      const TFrameRect rect = Sorted_[i];
+      size_t j = i;
+      for (; j > begin && Sorted_[j - 1].Left > rect.Left; --j) Sorted_[j] = Sorted_[j - 1];
+      Sorted_[j] = rect;
+    }
+    begin = end;
+  }
+  std::swap(rects, Sorted_);
+}
+
 // The rectangles ordered by the strip their top row lies in, then left to
 // right; each joins the one before it in its strip when their union adds
 // at most slack pixels to the two.
 void TChangedRects::MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows,
                                std::vector<TFrameRect>& merged) {
-  std::sort(pieces.begin(), pieces.end(), [stripRows](const TFrameRect& a, const TFrameRect& b) {
-    const int32_t stripA = a.Top / stripRows;
-    const int32_t stripB = b.Top / stripRows;
-    return stripA != stripB ? stripA < stripB : a.Left < b.Left;
-  });
+  SortIntoStrips(pieces, stripRows);
   merged.clear();
   int32_t strip = -1;
   for (const TFrameRect& rect : pieces) {

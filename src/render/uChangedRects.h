@@ -38,13 +38,15 @@ class TChangedRects {
 
  private:
   void AddDryPieces(const TFrameRect& box, int32_t width, int32_t height);
-  static void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows,
-                         std::vector<TFrameRect>& merged);
+  void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripRows);
+  void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows, std::vector<TFrameRect>& merged);
 
   std::vector<TRowBand> Bands_;
   std::vector<uint8_t> WaterRows_;
   std::vector<TFrameRect> Pieces_;
   std::vector<TFrameRect> Rects_;
+  std::vector<TFrameRect> Sorted_;
+  std::vector<size_t> StripStarts_;
 };
 
 }  // namespace qx
