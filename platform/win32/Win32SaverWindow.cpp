@@ -1,9 +1,7 @@
 #include "Win32SaverWindow.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "Win32Dib.h"
 #include "Win32FrameLog.h"
@@ -16,31 +14,6 @@
 namespace qx {
 
 namespace {
-
-// Below this many rectangles each is drawn on its own; above, one draw of
-// their bounding box through a clip region of them all: each GDI call is
-// a round trip of its own under Wine, a region is one.
-constexpr size_t kRectsDrawnOneByOne = 4;
-
-// The region of the frame rectangles, shifted by (x, y); nullptr when the
-// system refuses it.
-HRGN RegionOfRects(std::span<const TFrameRect> rects, int x, int y, std::vector<unsigned char>& buffer) {
-  buffer.assign(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT), 0);
-  auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-  data->rdh.dwSize = sizeof(RGNDATAHEADER);
-  data->rdh.iType = RDH_RECTANGLES;
-  data->rdh.nCount = static_cast<DWORD>(rects.size());
-  data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
-  RECT bounds{rects[0].Left + x, rects[0].Top + y, rects[0].Right + x, rects[0].Bottom + y};
-  auto* out = reinterpret_cast<RECT*>(data->Buffer);
-  for (size_t i = 0; i < rects.size(); ++i) {
-    out[i] = {rects[i].Left + x, rects[i].Top + y, rects[i].Right + x, rects[i].Bottom + y};
-    bounds = {std::min(bounds.left, out[i].left), std::min(bounds.top, out[i].top),
-              std::max(bounds.right, out[i].right), std::max(bounds.bottom, out[i].bottom)};
-  }
-  data->rdh.rcBound = bounds;
-  return ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
-}
 
 constexpr char kSaverWindowClass[] = "QuellmoorSaverWindow";
 constexpr char kBlackoutWindowClass[] = "QuellmoorSaverBlackout";
@@ -191,21 +164,11 @@ void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, co
       DrawBitmapRect(Dc_, frame, x, y, rect);
     }
   };
-  HRGN region = nullptr;
-  if (!whole && change.Rects.size() > kRectsDrawnOneByOne) {
-    region = RegionOfRects(change.Rects, x, y, RegionData_);
-  }
   if (whole) {
     drawRect({0, 0, frame.Width(), frame.Height()});
-  } else if (region && SelectClipRgn(Dc_, region) != ERROR) {
-    TFrameRect bounds = change.Rects.front();
-    for (const TFrameRect& rect : change.Rects) bounds = Union(bounds, rect);
-    drawRect(bounds);
-    SelectClipRgn(Dc_, nullptr);
   } else {
     for (const TFrameRect& rect : change.Rects) drawRect(rect);
   }
-  if (region) DeleteObject(region);
   // The log weighs the frame against a memcpy of the screen's size.
   if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }

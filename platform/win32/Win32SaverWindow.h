@@ -69,8 +69,6 @@ class TWin32SaverWindow : public ISaverWindow {
   std::unique_ptr<TWin32FrameLog> FrameLog_;
   // The frames are rendered into this and blitted from it.
   TDibSection FrameDib_;
-  // The clip region's data of the last frame drawn, its memory kept.
-  std::vector<unsigned char> RegionData_;
   // The window was painted over by the system: the next frame goes whole.
   bool RepaintDue_ = true;
 };
