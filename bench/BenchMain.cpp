@@ -91,7 +91,20 @@ void KeepFreedMemoryInTheHeap(int& argc, char** argv) {
   std::printf("heap trimming between iterations: %s\n", keepTrimming ? "glibc defaults" : "off");
 }
 
+// --list-goals prints the label of every registered goal, one a line, and
+// nothing else: bench/run checks that each was measured by some group.
+bool ListGoalsRequested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--list-goals") return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
+  if (ListGoalsRequested(argc, argv)) {
+    for (const auto& goal : qx::bench::RatioGoals()) std::printf("%s\n", goal.Label.c_str());
+    return 0;
+  }
   KeepFreedMemoryInTheHeap(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -38,13 +38,18 @@ class TChangedRects {
 
  private:
   void AddDryPieces(const TFrameRect& box, int32_t width, int32_t height);
-  static void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripRows,
-                         std::vector<TFrameRect>& merged);
+  // Strips of 2^stripShift rows.
+  void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
+  void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
 
   std::vector<TRowBand> Bands_;
   std::vector<uint8_t> WaterRows_;
+  // Entry y: how many of the rows above row y lie in a water band.
+  std::vector<int32_t> WaterRowsAbove_;
   std::vector<TFrameRect> Pieces_;
   std::vector<TFrameRect> Rects_;
+  std::vector<TFrameRect> Sorted_;
+  std::vector<size_t> StripStarts_;
 };
 
 }  // namespace qx

@@ -9,6 +9,21 @@ namespace qx {
 
 namespace {
 
+// The box from (x0, y0) to (x1, y1), right and bottom excluded, clipped to
+// a width x height target.
+TFrameRect ClippedBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t width, int64_t height) {
+  auto clamp = [](int64_t value, int64_t end) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, end)); };
+  return {clamp(x0, width), clamp(y0, height), clamp(x1, width), clamp(y1, height)};
+}
+
+// The box holding both ends of a line, clipped to the target.
+TFrameRect LineBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t width, int64_t height) {
+  const int64_t right = std::max(x0, x1);
+  const int64_t bottom = std::max(y0, y1);
+  return ClippedBox(std::min(x0, x1), std::min(y0, y1), right >= width ? width : right + 1,
+                    bottom >= height ? height : bottom + 1, width, height);
+}
+
 // ---- Unsigned 128-bit arithmetic for the line clipping -------------------
 // Far-away lines have lengths near 2^64; the clipping solves for the first
 // visible step exactly, which needs products of two such lengths.
@@ -284,6 +299,7 @@ void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixe
   const int64_t height = Target_.Height();
   if (x1 <= x0 || y1 <= y0) return;
   if (x1 <= 0 || x0 >= width || y1 <= 0 || y0 >= height) return;
+  if (Undo_) Undo_->AddShape(ClippedBox(x0, y0, x1, y1, width, height));
   // A box wholly inside the target (checked first: then the sides cannot overflow).
   const bool inside = x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height;
   if (inside && x1 - x0 <= kStampSide && y1 - y0 <= kStampSide) {
@@ -321,6 +337,7 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
     visible.End = std::min({majorVisible.End, major.Length, steps.FirstReaching(minorVisible.End)});
     if (visible.Begin >= visible.End) return;
   }
+  if (Undo_) Undo_->AddShape(LineBox(x0, y0, x1, y1, width, height));
 
   steps.Walk(visible, [&](uint64_t i, uint64_t k) {
     const int64_t along = Offset(major, i);

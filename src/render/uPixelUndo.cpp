@@ -8,6 +8,7 @@ void TPixelUndo::Begin(TBitmap& target) {
   Target_ = &target;
   Limit_ = target.PixelCount() / 2;
   Entries_.clear();
+  Shapes_.clear();
   Snapshot_ = false;
 }
 
@@ -27,6 +28,7 @@ TBitmap TPixelUndo::Before() const {
 void TPixelUndo::TakeSnapshot() {
   Before_ = Before();
   Entries_.clear();
+  Shapes_.clear();
   Snapshot_ = true;
 }
 
@@ -52,6 +54,7 @@ void TPixelUndo::Restore() {
 void TPixelUndo::Forget() {
   Target_ = nullptr;
   Entries_.clear();
+  Shapes_.clear();
   Snapshot_ = false;
 }
 
@@ -61,36 +64,7 @@ void TPixelUndo::AddShapes(std::vector<TFrameRect>& shapes) const {
     shapes.push_back({0, 0, Target_->Width(), Target_->Height()});
     return;
   }
-  // A write joins the current box when it lies in the box's rows or the
-  // next ones and a few columns from it at most. Consecutive entries
-  // mostly lie in one row or the next (a flake's row, a streak going
-  // down): those are found without a division.
-  constexpr int32_t kReach = 4;
-  const auto pitch = static_cast<uint32_t>(Target_->Pitch());
-  uint32_t row = 0;
-  uint32_t rowStart = 0;
-  TFrameRect box;
-  for (const TEntry& entry : Entries_) {
-    const uint32_t offset = entry.Offset;
-    if (offset - rowStart >= pitch) {
-      if (offset >= rowStart + pitch && offset - rowStart < 2 * pitch) {
-        ++row;
-        rowStart += pitch;
-      } else {
-        row = offset / pitch;
-        rowStart = row * pitch;
-      }
-    }
-    const auto x = static_cast<int32_t>(offset - rowStart);
-    const auto y = static_cast<int32_t>(row);
-    if (!box.Empty() && y >= box.Top - 1 && y <= box.Bottom && x >= box.Left - kReach && x < box.Right + kReach) {
-      box = Union(box, {x, y, x + 1, y + 1});
-      continue;
-    }
-    if (!box.Empty()) shapes.push_back(box);
-    box = {x, y, x + 1, y + 1};
-  }
-  if (!box.Empty()) shapes.push_back(box);
+  shapes.insert(shapes.end(), Shapes_.begin(), Shapes_.end());
 }
 
 }  // namespace qx

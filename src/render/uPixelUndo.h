@@ -33,6 +33,21 @@ class TPixelUndo {
     Entries_.push_back({static_cast<uint32_t>(pixel - Target_->Data()), *pixel});
   }
 
+  // Called with a box holding every pixel a shape is about to write (the
+  // painter's box of an ellipse or a line, clipped to the target). A box
+  // that touches the last one joins it, as the two lines of a streak do.
+  void AddShape(const TFrameRect& box) {
+    if (Target_ == nullptr || Snapshot_ || box.Empty()) return;
+    if (!Shapes_.empty()) {
+      TFrameRect& last = Shapes_.back();
+      if (box.Left <= last.Right && last.Left <= box.Right && box.Top <= last.Bottom && last.Top <= box.Bottom) {
+        last = Union(last, box);
+        return;
+      }
+    }
+    Shapes_.push_back(box);
+  }
+
   // Puts the target back as it was at Begin and ends the record.
   void Restore();
   // Ends the record without touching the target (its memory may be gone).
@@ -41,9 +56,9 @@ class TPixelUndo {
   bool Recording() const { return Target_ != nullptr; }
   // The target as it was at Begin, as a bitmap of its own.
   TBitmap Before() const;
-  // Appends boxes that together hold every pixel the record holds (the
-  // whole target once the record became a copy of the frame): one box per
-  // run of writes that stay close together, as a particle's are.
+  // Appends boxes that together hold every pixel the record holds: the
+  // shapes' boxes, or the whole target once the record became a copy of
+  // the frame.
   void AddShapes(std::vector<TFrameRect>& shapes) const;
 
  private:
@@ -57,6 +72,7 @@ class TPixelUndo {
   TBitmap* Target_ = nullptr;
   size_t Limit_ = 0;
   std::vector<TEntry> Entries_;
+  std::vector<TFrameRect> Shapes_;
   bool Snapshot_ = false;
   TBitmap Before_;
 };

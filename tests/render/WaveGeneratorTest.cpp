@@ -1194,7 +1194,8 @@ TEST_P(InPlaceTest, OnlyTheChangedRectsDiffer) {
     ASSERT_LE(rects.size(), TChangedRects::kMaxRects);
     for (int32_t y = 0; y < 36; ++y) {
       for (int32_t x = 0; x < 48; ++x) {
-        const bool named = std::any_of(rects.begin(), rects.end(), [&](const TFrameRect& r) { return r.Contains(x, y); });
+        const bool named =
+            std::any_of(rects.begin(), rects.end(), [&](const TFrameRect& r) { return r.Contains(x, y); });
         if (current.Pixel(x, y) != previous.Pixel(x, y)) {
           EXPECT_TRUE(named) << "frame " << frame << " pixel " << x << ", " << y;
         }
