@@ -27,7 +27,7 @@ struct TBenchSession {
   TBenchSession(TSize screen, bool windowed)
       : Seams(screen), Session(Seams.Seams(), bench::DemoProgram().ProgramFile, windowed) {
     SetSeedSource(&Seed);
-    Shown = Session.FormShow();
+    Shown = Session.Show();
   }
   ~TBenchSession() { SetSeedSource(nullptr); }
 
@@ -45,7 +45,7 @@ void BM_SaverFrame(benchmark::State& state, int32_t width, int32_t height, bool 
   }
   for (auto _ : state) {
     bool done = true;
-    bench.Session.ApplicationIdle(done);
+    bench.Session.Idle(done);
     benchmark::DoNotOptimize(done);
   }
 }
@@ -78,7 +78,7 @@ void BM_SaverIdleDisplayOff(benchmark::State& state) {
   bench.Session.SetDisplayOff(true);
   for (auto _ : state) {
     bool done = false;
-    bench.Session.ApplicationIdle(done);
+    bench.Session.Idle(done);
     benchmark::DoNotOptimize(done);
   }
 }

@@ -1,5 +1,5 @@
 // The saver's whole start-up on the demo scene: the saver session's
-// FormShow (settings at their defaults, so Stretch on and Proportional off:
+// Show (settings at their defaults, so Stretch on and Proportional off:
 // find the package in the program file, extract the project file to the
 // temporary folder, load it and delete the file, fit it to the screen, hand
 // the speed over, set up the wave generator and the weather) and its first
@@ -47,12 +47,12 @@ void BM_SaverStartup(benchmark::State& state, int32_t width, int32_t height) {
   SetSeedSource(&seed);
   for (auto _ : state) {
     auto session = std::make_unique<TSaverSession>(seams, program.ProgramFile, false);
-    if (!session->FormShow()) {
+    if (!session->Show()) {
       state.SkipWithError("the saver did not start on the demo scene");
       break;
     }
     bool done = true;
-    session->ApplicationIdle(done);
+    session->Idle(done);
     if (session->Frame() == nullptr) {
       state.SkipWithError("the saver drew no frame");
       break;

@@ -87,7 +87,7 @@ void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOption
     window.HandleEvents();
     if (window.Closed()) break;
     bool done = true;
-    session.ApplicationIdle(done);
+    session.Idle(done);
     if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (options.Frames && stats.Frames() >= *options.Frames) {
       if (options.Hold) {
@@ -188,7 +188,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const TSaverSeams seams{window, clock, tempDir, messageBox, *settingsFile, mixers, closePlatform, preparer};
     TSaverSession session(seams, scene, options.Mode == TDisplayMode::Windowed, options.Overrides);
     window.Attach(session);
-    const bool running = session.FormShow();
+    const bool running = session.Show();
     if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (!running) return kExitFailure;
     RunFrames(session, window, options, stats, tempDir);

@@ -187,10 +187,10 @@ void TSdlSaverWindow::Dispatch(const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
-      if (takesInput) Session_->FormKeyDown();
+      if (takesInput) Session_->KeyPressed();
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (takesInput) Session_->FormMouseDown();
+      if (takesInput) Session_->ButtonPressed();
       break;
     case SDL_MOUSEMOTION:
       if (takesInput) {
@@ -199,7 +199,7 @@ void TSdlSaverWindow::Dispatch(const SDL_Event& event) {
         const TOutput* output = OutputOf(event.motion.windowID);
         if (!output) break;
         const SDL_Rect& scene = Outputs_.front().Bounds;
-        Session_->FormMouseMove(output->Bounds.x + event.motion.x - scene.x, output->Bounds.y + event.motion.y - scene.y);
+        Session_->MouseMoved(output->Bounds.x + event.motion.x - scene.x, output->Bounds.y + event.motion.y - scene.y);
       }
       break;
     default:

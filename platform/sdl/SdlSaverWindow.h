@@ -40,7 +40,7 @@ class TSdlSaverWindow : public ISaverWindow {
   TSdlSaverWindow(const TSdlSaverWindow&) = delete;
   TSdlSaverWindow& operator=(const TSdlSaverWindow&) = delete;
 
-  // The session the input and the close box go to; set before FormShow.
+  // The session the input and the close box go to; set before Show.
   void Attach(TSaverSession& session) { Session_ = &session; }
   // Close has run: the loop ends.
   bool Closed() const { return Closed_; }

@@ -331,7 +331,7 @@ int TWin32ConfigWindow::Run() {
   if (!Dialog_) return 1;
   ShowWindow(Dialog_, SW_SHOW);
   UpdateWindow(Dialog_);
-  Model_.FormShow();
+  Model_.Show();
   ShowModel();
   SetFocus(PicturePanel_);
   MSG message;
@@ -343,7 +343,7 @@ int TWin32ConfigWindow::Run() {
   if (!Closed_) {
     // A quit request (a failed extraction or load) ends the loop first.
     Closed_ = true;
-    Model_.FormClose();
+    Model_.CleanUp();
   }
   return 0;
 }
@@ -396,9 +396,9 @@ void TWin32ConfigWindow::OnCommand(int id) {
     case kIdSound: Model_.SetSound(!Model_.Sound().Checked); break;
     case kIdEveryMonitor: Model_.SetEveryMonitor(!Model_.EveryMonitor().Checked); break;
     case kIdAutoPreview: Model_.SetAutoPreview(!Model_.AutoPreview().Checked); break;
-    case kIdReset: Model_.SpeedButton6Click(); break;
-    case IDOK: Model_.MyButton21Click(); break;
-    case IDCANCEL: Model_.btnCancelClick(); break;
+    case kIdReset: Model_.ResetSpeed(); break;
+    case IDOK: Model_.Accept(); break;
+    case IDCANCEL: Model_.Cancel(); break;
     default: return;
   }
   ShowModel();
@@ -469,7 +469,7 @@ LRESULT TWin32ConfigWindow::HandleDialog(HWND window, UINT message, WPARAM wPara
       return 0;
     case WM_TIMER:
       if (wParam == kAnimationTimer && !Closed_) {
-        Model_.tmrAnimTimer();
+        Model_.PreviewTick();
         ShowModel();
       }
       return 0;
@@ -493,7 +493,7 @@ LRESULT TWin32ConfigWindow::HandleDialog(HWND window, UINT message, WPARAM wPara
       TimerRunning_ = false;
       if (!Closed_) {
         Closed_ = true;
-        Model_.FormClose();
+        Model_.CleanUp();
       }
       Dialog_ = nullptr;
       PostQuitMessage(0);

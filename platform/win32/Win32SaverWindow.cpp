@@ -87,7 +87,7 @@ int TWin32SaverWindow::Run(TSaverSession& session) {
   // it never flashes at a default size first.
   if (!Windowed_) Show();
   RegisterDisplayNotification();
-  if (!session.FormShow()) {
+  if (!session.Show()) {
     DestroyWindows();
     return 0;
   }
@@ -101,7 +101,7 @@ int TWin32SaverWindow::Run(TSaverSession& session) {
     }
     if (!Window_) return 0;
     bool done = true;
-    session.ApplicationIdle(done);
+    session.Idle(done);
     if (done && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
   }
 }
@@ -256,20 +256,20 @@ LRESULT TWin32SaverWindow::HandleMessage(HWND window, UINT message, WPARAM wPara
         // over the other monitors measure movement alike.
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(window, &point);
-        session->FormMouseMove(point.x, point.y);
+        session->MouseMoved(point.x, point.y);
       }
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      if (session) session->FormMouseDown();
+      if (session) session->ButtonPressed();
       return 0;
     case WM_KEYDOWN:
-      if (session) session->FormKeyDown();
+      if (session) session->KeyPressed();
       return 0;
     case WM_SYSKEYDOWN:
-      if (session) session->FormKeyDown();
+      if (session) session->KeyPressed();
       break;  // Alt+F4 still reaches the close request of a framed window
     case WM_CLOSE:
       if (session) {

@@ -37,7 +37,7 @@ void TConfigDialog::Dispatch(const std::function<void()>& event) {
 
 // ---- Opening ----
 
-void TConfigDialog::FormShow() {
+void TConfigDialog::Show() {
   Dispatch([this] { ShowSteps(); });
 }
 
@@ -50,9 +50,9 @@ void TConfigDialog::ShowSteps() {
   IniFileName_ = SettingsFileName(ProgramPath_);
   const std::unique_ptr<ISettingsStore> store = Seams_.SettingsStores(IniFileName_);
   const TSettings settings = ReadSettings(*store);
-  ChangeTick(Stretch_, settings.Stretch, &TConfigDialog::cbStretchClick);
-  ChangeTick(Proportional_, settings.Proportional, &TConfigDialog::cbStretchClick);
-  ChangeTick(Sound_, settings.Sound, &TConfigDialog::cbSoundClick);
+  ChangeTick(Stretch_, settings.Stretch, &TConfigDialog::StretchToggled);
+  ChangeTick(Proportional_, settings.Proportional, &TConfigDialog::StretchToggled);
+  ChangeTick(Sound_, settings.Sound, &TConfigDialog::SoundToggled);
   EveryMonitor_.Checked = settings.EveryMonitor;  // nothing in the dialog depends on it
   Proportional_.Enabled = Stretch_.Checked;
 
@@ -127,13 +127,13 @@ void TConfigDialog::SetAutoPreview(bool ticked) {
   Dispatch([&] { ChangeAutoPreview(ticked); });
 }
 void TConfigDialog::SetStretch(bool ticked) {
-  Dispatch([&] { ChangeTick(Stretch_, ticked, &TConfigDialog::cbStretchClick); });
+  Dispatch([&] { ChangeTick(Stretch_, ticked, &TConfigDialog::StretchToggled); });
 }
 void TConfigDialog::SetProportional(bool ticked) {
-  Dispatch([&] { ChangeTick(Proportional_, ticked, &TConfigDialog::cbStretchClick); });
+  Dispatch([&] { ChangeTick(Proportional_, ticked, &TConfigDialog::StretchToggled); });
 }
 void TConfigDialog::SetSound(bool ticked) {
-  Dispatch([&] { ChangeTick(Sound_, ticked, &TConfigDialog::cbSoundClick); });
+  Dispatch([&] { ChangeTick(Sound_, ticked, &TConfigDialog::SoundToggled); });
 }
 void TConfigDialog::SetEveryMonitor(bool ticked) {
   Dispatch([&] { EveryMonitor_.Checked = ticked; });
@@ -148,16 +148,16 @@ void TConfigDialog::ChangeTick(TCheckBoxState& box, bool ticked, void (TConfigDi
   (this->*click)();
 }
 
-void TConfigDialog::ChangeAutoPreview(bool ticked) { ChangeTick(AutoPreview_, ticked, &TConfigDialog::CheckBox1Click); }
+void TConfigDialog::ChangeAutoPreview(bool ticked) { ChangeTick(AutoPreview_, ticked, &TConfigDialog::AutoPreviewToggled); }
 
 void TConfigDialog::ChangeSliderPosition(int position) {
   position = std::clamp(position, 0, kSliderMax);
   if (SliderPosition_ == position) return;
   SliderPosition_ = position;
-  tbSpeedChange();
+  SpeedMoved();
 }
 
-void TConfigDialog::CheckBox1Click() {
+void TConfigDialog::AutoPreviewToggled() {
   // The sound follows the boxes first, so that a preview that fails to
   // start leaves it as the boxes say.
   UpdatePreviewSound();
@@ -165,20 +165,20 @@ void TConfigDialog::CheckBox1Click() {
 }
 
 // Both Stretch and Proportional.
-void TConfigDialog::cbStretchClick() {
+void TConfigDialog::StretchToggled() {
   FocusRequested_ = true;
   Proportional_.Enabled = Stretch_.Checked;
 }
 
-void TConfigDialog::cbSoundClick() { UpdatePreviewSound(); }
+void TConfigDialog::SoundToggled() { UpdatePreviewSound(); }
 
-void TConfigDialog::tbSpeedChange() {
+void TConfigDialog::SpeedMoved() {
   ChangeAutoPreview(false);
   TimerOn_ = false;
   if (Project_) Project_->SetSpeed(SpeedTable[static_cast<size_t>(SliderPosition_)]);
 }
 
-void TConfigDialog::SpeedButton6Click() {
+void TConfigDialog::ResetSpeed() {
   Dispatch([this] { ChangeSliderPosition(kSliderReset); });
 }
 
@@ -194,7 +194,7 @@ void TConfigDialog::SetPreviewActive(bool active) {
   TimerOn_ = true;
 }
 
-void TConfigDialog::tmrAnimTimer() {
+void TConfigDialog::PreviewTick() {
   if (!TimerOn_ || !Generator_) return;
   try {
     Generator_->RenderFrame();
@@ -242,7 +242,7 @@ TSettings TConfigDialog::CurrentSettings() const {
                    Sound_.Checked, EveryMonitor_.Checked};
 }
 
-void TConfigDialog::MyButton21Click() {
+void TConfigDialog::Accept() {
   Dispatch([this] {
     ChangeAutoPreview(false);
     const std::unique_ptr<ISettingsStore> store = Seams_.SettingsStores(IniFileName_);
@@ -251,7 +251,7 @@ void TConfigDialog::MyButton21Click() {
   });
 }
 
-void TConfigDialog::btnCancelClick() {
+void TConfigDialog::Cancel() {
   Dispatch([this] {
     SetPreviewActive(false);
     ChangeAutoPreview(false);
@@ -259,7 +259,7 @@ void TConfigDialog::btnCancelClick() {
   });
 }
 
-void TConfigDialog::FormClose() {
+void TConfigDialog::CleanUp() {
   const auto ignoringErrors = [](const std::function<void()>& step) {
     try {
       step();

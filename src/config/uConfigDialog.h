@@ -9,15 +9,15 @@
 // The model holds the state of every control and renders the picture box
 // itself, so a front end (Win32ConfigDialog on Windows, or a test) only
 // forwards its controls' events here and shows the state:
-//   dialog shown                   FormShow
+//   dialog shown                   Show
 //   Auto Preview, Stretch, Proportional, Sound, every monitor clicked
 //                                  SetAutoPreview / SetStretch /
 //                                  SetProportional / SetSound /
 //                                  SetEveryMonitor (new tick)
 //   slider moved                   SetSliderPosition (new position)
-//   Reset, OK, Cancel clicked      SpeedButton6Click, MyButton21Click, btnCancelClick
-//   timer fired (while TimerOn)    tmrAnimTimer
-//   dialog closing (any way)       FormClose
+//   Reset, OK, Cancel clicked      ResetSpeed, Accept, Cancel
+//   timer fired (while TimerOn)    PreviewTick
+//   dialog closing (any way)       CleanUp
 // then, after each call: CloseRequested, TakeFocusRequest, the controls'
 // state and the Preview bitmap.
 //
@@ -25,7 +25,7 @@
 // the user or the model's own code changed it (unticking Auto Preview from
 // code stops the animation through its handler). An error leaving any
 // event goes to the application's standard error box, as the toolkit does
-// with an error leaving an event handler; FormClose swallows its errors.
+// with an error leaving an event handler; CleanUp swallows its errors.
 
 #include <cstdint>
 #include <functional>
@@ -101,7 +101,7 @@ class TConfigDialog {
   TConfigDialog& operator=(const TConfigDialog&) = delete;
 
   // Extracts and loads the scene, reads the settings and fills the controls.
-  void FormShow();
+  void Show();
 
   void SetAutoPreview(bool ticked);
   void SetStretch(bool ticked);
@@ -112,17 +112,17 @@ class TConfigDialog {
   void SetSliderPosition(int position);
 
   // Reset: the slider to 10 (100 percent).
-  void SpeedButton6Click();
+  void ResetSpeed();
   // OK: stops the preview, writes the settings, asks to close. A
   // failed write shows its error and leaves the dialog open.
-  void MyButton21Click();
+  void Accept();
   // Cancel: stops the preview and asks to close; writes nothing.
-  void btnCancelClick();
+  void Cancel();
   // One preview frame, paced to at most one per 32 ms.
-  void tmrAnimTimer();
+  void PreviewTick();
   // Deletes the sound file, stops the preview and its sound, releases the
   // project and the generator. Errors are swallowed.
-  void FormClose();
+  void CleanUp();
 
   // The controls.
   const TCheckBoxState& Stretch() const { return Stretch_; }
@@ -137,7 +137,7 @@ class TConfigDialog {
   // The picture box's bitmap, 243 x 180, white until a picture is drawn.
   const TBitmap& Preview() const { return Preview_; }
   // OK or Cancel asked the front end to close the dialog (it then calls
-  // FormClose).
+  // CleanUp).
   bool CloseRequested() const { return CloseRequested_; }
   // Whether a handler moved the keyboard focus to the picture panel since
   // the last call.
@@ -171,10 +171,10 @@ class TConfigDialog {
   void ChangeSliderPosition(int position);
 
   // The handlers.
-  void CheckBox1Click();
-  void cbStretchClick();
-  void cbSoundClick();
-  void tbSpeedChange();
+  void AutoPreviewToggled();
+  void StretchToggled();
+  void SoundToggled();
+  void SpeedMoved();
 
   void SetPreviewActive(bool active);
   void UpdatePreviewSound();

@@ -24,7 +24,7 @@
 
 namespace qx {
 
-// Marks the session busy (inside FormShow or a frame) while it lives: a
+// Marks the session busy (inside Show or a frame) while it lives: a
 // close requested from messages handled meanwhile then retires the project
 // and the generator instead of freeing them under the running code.
 class TSaverSession::TBusyScope {
@@ -59,7 +59,7 @@ TSaverSession::TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool 
 TSaverSession::~TSaverSession() {
   if (Shown_ && !Stopped_) {
     try {
-      FormClose();
+      CleanUp();
     } catch (const std::exception&) {
       // A destructor raises nothing; the clean-up went as far as it could.
     }
@@ -68,7 +68,7 @@ TSaverSession::~TSaverSession() {
   StopSoundPreparation();
 }
 
-bool TSaverSession::FormShow() {
+bool TSaverSession::Show() {
   if (Shown_) return !Stopped_;
   Shown_ = true;
   TBusyScope busy(*this);
@@ -83,7 +83,7 @@ bool TSaverSession::FormShow() {
   return false;
 }
 
-// FormShow's steps in their order. False when the saver must end at once.
+// Show's steps in their order. False when the saver must end at once.
 bool TSaverSession::PrepareRun() {
   Randomize();
   CreateMixer();
@@ -311,7 +311,7 @@ void TSaverSession::DeleteExtractedSounds() {
 // window.
 void TSaverSession::EndAtOnce() {
   if (Stopped_) return;
-  FormClose();
+  CleanUp();
   Seams_.Window.Close();
 }
 
@@ -332,7 +332,7 @@ bool TSaverSession::Exists(const std::string& path) {
 
 void TSaverSession::Delete(const std::string& path) { Seams_.TempFiles.Delete(path); }
 
-void TSaverSession::ApplicationIdle(bool& done) {
+void TSaverSession::Idle(bool& done) {
   if (Stopped_ || !Generator_ || DisplayOff_) {
     done = true;
     return;
@@ -453,7 +453,7 @@ void TSaverSession::DrawOnOtherMonitors(const TBitmap& frame) {
   }
 }
 
-void TSaverSession::FormMouseMove(int32_t x, int32_t y) {
+void TSaverSession::MouseMoved(int32_t x, int32_t y) {
   if (Windowed_) return;
   if (MouseSkipCount_ > 0) {
     --MouseSkipCount_;
@@ -468,11 +468,11 @@ void TSaverSession::FormMouseMove(int32_t x, int32_t y) {
   LastMouseY_ = y;
 }
 
-void TSaverSession::FormMouseDown() {
+void TSaverSession::ButtonPressed() {
   if (!Windowed_) RequestClose();
 }
 
-void TSaverSession::FormKeyDown() {
+void TSaverSession::KeyPressed() {
   if (!Windowed_) RequestClose();
 }
 
@@ -483,14 +483,14 @@ bool TSaverSession::RequestClose() {
   const bool allowed = QueryClose(Seams_.ClosePlatform, Seams_.Window, MouseSkipCount_);
   CheckingClose_ = false;
   if (!allowed || Stopped_) return Stopped_;
-  FormClose();
+  CleanUp();
   Seams_.Window.Close();
   return true;
 }
 
 void TSaverSession::SetDisplayOff(bool off) { DisplayOff_ = off; }
 
-void TSaverSession::FormClose() {
+void TSaverSession::CleanUp() {
   Stopped_ = true;
   // Nothing may still write a sound's file or open a wave in the mixer.
   StopSoundPreparation();
@@ -521,7 +521,7 @@ void TSaverSession::StopSoundPreparation() {
 }
 
 // The generator first, then the project it refers to; kept until the
-// running FormShow or frame returns when the close came from inside one.
+// running Show or frame returns when the close came from inside one.
 void TSaverSession::ReleaseScene() {
   if (BusyDepth_ > 0) {
     RetiredGenerator_ = std::move(Generator_);

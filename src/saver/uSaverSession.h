@@ -7,7 +7,7 @@
 // the Win32 message loop, an SDL loop and a test with a fake clock.
 //
 // The front end's part: create the window, construct the session, call
-// FormShow once the window is shown, ApplicationIdle whenever its message
+// Show once the window is shown, Idle whenever its message
 // queue is empty, the input handlers for the window's input, RequestClose
 // for a close box, a close message or a termination signal; after the
 // session has called ISaverWindow::Close the loop ends.
@@ -72,7 +72,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // The same for a scene the front end has found already (a program's
   // package, or a bare project file): the file is not scanned again.
   TSaverSession(const TSaverSeams& seams, TSceneSource scene, bool windowed, TSettingsOverrides overrides = {});
-  // Cleans up like FormClose when the session was shown and not closed
+  // Cleans up like CleanUp when the session was shown and not closed
   // (the window is not told to close), then releases the mixer.
   ~TSaverSession() override;
   TSaverSession(const TSaverSession&) = delete;
@@ -89,25 +89,25 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // through the message box), or a key handled while the sounds started
   // closed it. The session has then cleaned up and closed the window.
   // Raises nothing.
-  bool FormShow();
+  bool Show();
 
   // The idle handler: one frame (render, sounds, draw, pace to 32 ms since
   // the previous frame; the first frame never waits). Leaves done false when the loop should call again
   // at once, true when it should wait for the next message: after the
   // session has stopped, while the display is off, and whenever a frame
   // failed (the error is dropped and done keeps the value passed in).
-  void ApplicationIdle(bool& done);
+  void Idle(bool& done);
 
   // Input in client coordinates. Ignored when windowed. The first five
   // mouse-move events (and five after each refused close) are skipped;
   // then a move of more than 2 pixels in either direction since the
   // previous event requests closing.
-  void FormMouseMove(int32_t x, int32_t y);
-  void FormMouseDown();
-  void FormKeyDown();
+  void MouseMoved(int32_t x, int32_t y);
+  void ButtonPressed();
+  void KeyPressed();
 
   // Any close request (input, close box, close message, termination): runs
-  // the close check; when it allows, cleans up (FormClose) and tells the
+  // the close check; when it allows, cleans up (CleanUp) and tells the
   // window to close. Returns whether the session is closed now. Requests
   // while closed or while a check is running do nothing.
   bool RequestClose();
@@ -128,13 +128,13 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   // it where it can without holding up the saver.
   const std::string& SoundWriteFailure() const { return SoundWriteFailure_; }
 
-  // Stopped: FormClose has run (the window's Tag is -1).
+  // Stopped: CleanUp has run; no frame, input or sound is handled again.
   bool Closed() const { return Stopped_; }
   bool Windowed() const { return Windowed_; }
 
   // What the front ends and tests look at.
   const TSettings& Settings() const { return Settings_; }
-  // The window's outer rectangle as placed by FormShow.
+  // The window's outer rectangle as placed by Show.
   const TRect& WindowPlacement() const { return WindowPlacement_; }
   // Where the frame is drawn in the window's client area, and its size
   // (windowed: the stretched frame over the window's outer size).
@@ -191,7 +191,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   void DrawFrame();
   void DrawOnOtherMonitors(const TBitmap& frame);
   void PaceFrame();
-  void FormClose();
+  void CleanUp();
   void ReleaseScene();
 
   TSaverSeams Seams_;
@@ -239,7 +239,7 @@ class TSaverSession : private ISoundMessagePump, private ITempFiles {
   std::mutex UnwrittenLock_;
   std::vector<std::pair<int, int>> UnwrittenSounds_;  // under UnwrittenLock_
   std::string SoundWriteFailure_;
-  // Inside FormShow or a frame: a close requested from the messages
+  // Inside Show or a frame: a close requested from the messages
   // handled there keeps the project and generator alive until it returns.
   int BusyDepth_ = 0;
   std::unique_ptr<TProject> RetiredProject_;

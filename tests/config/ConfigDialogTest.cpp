@@ -93,7 +93,7 @@ class ConfigDialogTest : public ::testing::Test {
   }
   TConfigDialog& Open() {
     Dialog = std::make_unique<TConfigDialog>(Seams(), ProgramPath);
-    Dialog->FormShow();
+    Dialog->Show();
     return *Dialog;
   }
   TConfigDialog& OpenScene(const TProjectFileContents& scene = SmallScene()) {
@@ -168,10 +168,10 @@ TEST_F(ConfigDialogTest, TheSliderOpensAtTheSavedSpeedAndOkStoresWhatItShows) {
     TConfigDialog& dialog = Open();
     EXPECT_EQ(dialog.SliderPosition(), c.Position);
     EXPECT_EQ(dialog.Project()->Speed(), c.Stored);
-    dialog.MyButton21Click();
+    dialog.Accept();
     EXPECT_TRUE(dialog.CloseRequested());
     EXPECT_EQ(ReadSettings(*MakeIniFileStore(IniPath)).Speed, c.Stored);
-    dialog.FormClose();
+    dialog.CleanUp();
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(ConfigDialogTest, OkWritesTheFourSettingsAsTheControlsShow) {
   dialog.SetProportional(true);  // a disabled box's tick is stored too
   dialog.SetSound(false);
   dialog.SetSliderPosition(4);
-  dialog.MyButton21Click();
+  dialog.Accept();
   EXPECT_TRUE(dialog.CloseRequested());
   EXPECT_EQ(test::ReadText(IniPath), "; mine\n[Other]\nkept=1\n[Config]\nSpeed=50\nStretch=0\nProportional=1\nSound=0\nEveryMonitor=0\n");
   EXPECT_TRUE(Application.Errors.empty());
@@ -206,7 +206,7 @@ TEST_F(ConfigDialogTest, StretchEnablesProportionalWithoutChangingItsTick) {
   dialog.SetStretch(false);
   EXPECT_EQ(dialog.Proportional(), (TCheckBoxState{false, false}));
 
-  dialog.MyButton21Click();
+  dialog.Accept();
   EXPECT_EQ(ReadSettings(*MakeIniFileStore(IniPath)), (TSettings{100, false, false, true}));
 }
 
@@ -215,14 +215,14 @@ TEST_F(ConfigDialogTest, AutoPreviewStartsAfreshAtTheProjectsSpeed) {
   dialog.SetAutoPreview(true);
   ASSERT_TRUE(dialog.TimerOn());
   EXPECT_EQ(Phase(), kPhaseStep);  // Initialize runs the first frame
-  dialog.tmrAnimTimer();
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
+  dialog.PreviewTick();
   EXPECT_EQ(Phase(), 3 * kPhaseStep);
 
   dialog.SetAutoPreview(false);
   EXPECT_FALSE(dialog.TimerOn());
   const TBitmap lastFrame = dialog.Preview();
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
   EXPECT_EQ(Phase(), 3 * kPhaseStep);
   EXPECT_EQ(dialog.Preview(), lastFrame);
 
@@ -240,14 +240,14 @@ TEST_F(ConfigDialogTest, MovingTheSliderStopsThePreviewAndTheNextStartTakesItsSp
   dialog.SetAutoPreview(true);
   EXPECT_TRUE(dialog.TimerOn());
   EXPECT_EQ(Phase(), kPhaseStep / 2);
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
   EXPECT_EQ(Phase(), kPhaseStep);
 }
 
 TEST_F(ConfigDialogTest, ResetMovesTheSliderToTenAndStopsOnlyWhenItMoves) {
   TConfigDialog& dialog = OpenScene();
   dialog.SetAutoPreview(true);
-  dialog.SpeedButton6Click();
+  dialog.ResetSpeed();
   EXPECT_TRUE(dialog.AutoPreview().Checked);
   EXPECT_TRUE(dialog.TimerOn());
   EXPECT_EQ(dialog.SliderPosition(), 10);
@@ -255,7 +255,7 @@ TEST_F(ConfigDialogTest, ResetMovesTheSliderToTenAndStopsOnlyWhenItMoves) {
   dialog.SetSliderPosition(18);
   EXPECT_EQ(dialog.Project()->Speed(), 360);
   dialog.SetAutoPreview(true);
-  dialog.SpeedButton6Click();
+  dialog.ResetSpeed();
   EXPECT_EQ(dialog.SliderPosition(), 10);
   EXPECT_EQ(dialog.Project()->Speed(), 100);
   EXPECT_FALSE(dialog.AutoPreview().Checked);
@@ -274,15 +274,15 @@ TEST_F(ConfigDialogTest, TheSliderStaysInItsRange) {
 TEST_F(ConfigDialogTest, TimerFramesArePacedTo32Milliseconds) {
   TConfigDialog& dialog = OpenScene();
   dialog.SetAutoPreview(true);
-  dialog.tmrAnimTimer();  // the first stamp is 0: no wait
+  dialog.PreviewTick();  // the first stamp is 0: no wait
   EXPECT_TRUE(Clock.Sleeps.empty());
   EXPECT_EQ(dialog.PreviewFrameTick(), 100000u);
   Clock.Now += 10;
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
   EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{22});
   EXPECT_EQ(dialog.PreviewFrameTick(), 100032u);
   Clock.Now += 50;
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
   EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{22});
 
   TBitmap expected(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight);
@@ -301,10 +301,10 @@ TEST_F(ConfigDialogTest, TheRunningPreviewShowsTheScenesWeather) {
     EXPECT_TRUE(PreviewIsOneColour());
     dialog.SetAutoPreview(true);
     ASSERT_TRUE(dialog.TimerOn());
-    for (int frame = 0; frame < 3; ++frame) dialog.tmrAnimTimer();
+    for (int frame = 0; frame < 3; ++frame) dialog.PreviewTick();
     EXPECT_EQ(dialog.Generator()->WeatherOn(), c.Particles);
     EXPECT_EQ(PreviewIsOneColour(), !c.Particles);
-    dialog.FormClose();
+    dialog.CleanUp();
   }
 }
 
@@ -321,12 +321,12 @@ TEST_F(ConfigDialogTest, CancelAndTheCloseBoxWriteNothing) {
       dialog.SetSliderPosition(15);
       dialog.SetAutoPreview(true);
       if (cancel) {
-        dialog.btnCancelClick();
+        dialog.Cancel();
         EXPECT_TRUE(dialog.CloseRequested());
         EXPECT_FALSE(dialog.AutoPreview().Checked);
         EXPECT_FALSE(dialog.TimerOn());
       }
-      dialog.FormClose();
+      dialog.CleanUp();
       EXPECT_EQ(fs::exists(IniPath), fileExists);
       if (fileExists) {
         EXPECT_EQ(test::ReadText(IniPath), before);
@@ -341,7 +341,7 @@ TEST_F(ConfigDialogTest, AFailedWriteKeepsTheKeysBeforeItAndTheDialogOpen) {
   StoreFactory = [&memory](const std::string&) { return std::make_unique<TStoreView>(memory); };
   TConfigDialog& dialog = OpenScene();
   dialog.SetAutoPreview(true);
-  dialog.MyButton21Click();
+  dialog.Accept();
   EXPECT_EQ(memory.Writes, (std::vector<std::string>{"Speed=100", "Stretch=1"}));
   EXPECT_EQ(Application.Errors, std::vector<std::string>{"Unable to write to /settings/Lake.ini"});
   EXPECT_FALSE(dialog.CloseRequested());
@@ -352,7 +352,7 @@ TEST_F(ConfigDialogTest, AFailedWriteKeepsTheKeysBeforeItAndTheDialogOpen) {
 TEST_F(ConfigDialogTest, AnUnwritableSettingsFileIsReportedWithItsPath) {
   fs::create_directory(Dir.File("Lake.ini"));  // a directory where the file would go
   TConfigDialog& dialog = OpenScene();
-  dialog.MyButton21Click();
+  dialog.Accept();
   EXPECT_EQ(Application.Errors, std::vector<std::string>{"Unable to write to " + IniPath});
   EXPECT_FALSE(dialog.CloseRequested());
 }
@@ -366,7 +366,7 @@ TEST_F(ConfigDialogTest, APeriodOfZeroLeavesItsRegionStillInTheAnimatedPreview) 
   dialog.SetAutoPreview(true);
   EXPECT_TRUE(dialog.AutoPreview().Checked);
   EXPECT_TRUE(dialog.TimerOn());
-  for (int tick = 0; tick < 4; ++tick) dialog.tmrAnimTimer();
+  for (int tick = 0; tick < 4; ++tick) dialog.PreviewTick();
   EXPECT_NE(Phase(), 0);
   for (int r = 1; r < kWaveRegionCount; ++r) EXPECT_EQ(dialog.Generator()->Phase(r), 0) << r;
   EXPECT_EQ(Application.Errors, std::vector<std::string>{});
@@ -381,7 +381,7 @@ TEST_F(ConfigDialogTest, ANegativeWeatherCountLeavesAutoPreviewTickedWithNoAnima
     EXPECT_EQ(Application.Errors.size(), 1u);
     EXPECT_TRUE(dialog.AutoPreview().Checked);
     EXPECT_FALSE(dialog.TimerOn());
-    dialog.FormClose();
+    dialog.CleanUp();
   }
 }
 
@@ -400,7 +400,7 @@ TEST_F(ConfigDialogTest, AProgramWithoutAPackageOpensEmpty) {
   // Nothing to animate: the preview stays empty, and nothing fails.
   dialog.SetAutoPreview(true);
   EXPECT_TRUE(dialog.AutoPreview().Checked);
-  dialog.tmrAnimTimer();
+  dialog.PreviewTick();
   EXPECT_EQ(dialog.Preview(), TBitmap(TConfigDialog::kPreviewWidth, TConfigDialog::kPreviewHeight));
   EXPECT_EQ(Application.Errors, std::vector<std::string>{});
 }
@@ -448,7 +448,7 @@ TEST_F(ConfigDialogTest, ExtractedFilesAreGoneOnceInMemory) {
   EXPECT_TRUE(dialog.PreviewSoundLoaded());
   EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
   EXPECT_EQ(dialog.SoundTempFile(), TempFiles.Directory() + "~QXTemp.wav");
-  dialog.FormClose();
+  dialog.CleanUp();
   EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
 }
 
@@ -471,7 +471,7 @@ TEST_F(ConfigDialogTest, TheFirstSceneSoundLoopsWhileAutoPreviewAndSoundAreTicke
   dialog.SetSound(true);  // Auto Preview unticked: only the setting
   EXPECT_FALSE(dialog.PreviewSoundPlaying());
   dialog.SetAutoPreview(true);
-  dialog.FormClose();
+  dialog.CleanUp();
   EXPECT_EQ(Mixers.Calls, (std::vector<std::string>{"Activate", play, "Stop 0", "Deactivate", "Activate", play,
                                                     "Stop 0", "Deactivate", "Activate", play, "Stop 0", "Deactivate",
                                                     "Activate", play, "Stop 0", "Deactivate"}));
@@ -497,23 +497,23 @@ TEST_F(ConfigDialogTest, WithoutASoundOrAMixerThePreviewIsSilent) {
     EXPECT_TRUE(Application.Errors.empty());
     EXPECT_TRUE(Box.Messages.empty());
     EXPECT_EQ(TempFiles.Files(), std::set<std::string>{});
-    dialog.FormClose();
+    dialog.CleanUp();
   }
 }
 
-TEST_F(ConfigDialogTest, FormCloseSwallowsItsErrorsAndReleasesTheScene) {
+TEST_F(ConfigDialogTest, CleanUpSwallowsItsErrorsAndReleasesTheScene) {
   TConfigDialog& dialog = OpenScene();
   dialog.SetAutoPreview(true);
   TempFiles.FailDeletes = true;
-  dialog.FormClose();
+  dialog.CleanUp();
   EXPECT_EQ(dialog.Project(), nullptr);
   EXPECT_EQ(dialog.Generator(), nullptr);
   EXPECT_FALSE(dialog.AutoPreview().Checked);
   EXPECT_FALSE(dialog.TimerOn());
   EXPECT_FALSE(dialog.PreviewSoundPlaying());
   EXPECT_TRUE(Application.Errors.empty());
-  dialog.tmrAnimTimer();
-  dialog.FormClose();
+  dialog.PreviewTick();
+  dialog.CleanUp();
 }
 
 }  // namespace

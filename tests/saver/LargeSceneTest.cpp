@@ -41,7 +41,7 @@ TEST(LargeSceneTest, AHugeBareProjectFileIsRefusedWithoutCopyingOrHoldingIt) {
   {
     TSaverSession session(TSaverSeams{window, clock, tempFiles, messages, settings, mixers, platform, preparer},
                           BareProjectSource(huge), false);
-    EXPECT_FALSE(session.FormShow());
+    EXPECT_FALSE(session.Show());
     EXPECT_TRUE(session.Closed());
   }
   EXPECT_LT(test::LargestAllocation(), size_t{1} << 20);

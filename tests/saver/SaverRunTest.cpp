@@ -48,7 +48,7 @@ TEST(SaverRun, AnimatesTheDemoSceneWithItsSoundsAndLeavesNothingBehind) {
   auto session = std::make_unique<TSaverSession>(
       TSaverSeams{window, clock, tempFiles, messages, settings, mixers, platform, preparer}, program, false);
 
-  ASSERT_TRUE(session->FormShow());
+  ASSERT_TRUE(session->Show());
   EXPECT_TRUE(messages.Messages.empty());
   EXPECT_TRUE(output.IsOpen());
   EXPECT_EQ(output.Format.SampleRate, 22050);
@@ -64,7 +64,7 @@ TEST(SaverRun, AnimatesTheDemoSceneWithItsSoundsAndLeavesNothingBehind) {
   std::vector<int16_t> heard;
   for (int k = 0; k < 40; ++k) {
     bool done = true;
-    session->ApplicationIdle(done);
+    session->Idle(done);
     ASSERT_FALSE(done) << "frame " << k;
     frames.push_back(window.LastFrame);
     const std::vector<int16_t> block = output.Pull(705);
@@ -85,7 +85,7 @@ TEST(SaverRun, AnimatesTheDemoSceneWithItsSoundsAndLeavesNothingBehind) {
   EXPECT_GE(firstFrame, 22050u * 9 / 10);
   EXPECT_LE(firstFrame, 22050u * 11 / 10);
 
-  session->FormKeyDown();
+  session->KeyPressed();
   EXPECT_TRUE(session->Closed());
   EXPECT_EQ(window.Calls.back(), "Close");
   EXPECT_TRUE(window.Logged("ShowCursor"));

@@ -51,12 +51,12 @@ class SaverSessionTest : public ::testing::Test {
   // Starts and shows; the session must prepare its run.
   TSaverSession& Show(TSettingsOverrides overrides = {}) {
     Start(overrides);
-    EXPECT_TRUE(Session->FormShow());
+    EXPECT_TRUE(Session->Show());
     return *Session;
   }
 
   bool Frame(bool done = true) {
-    Session->ApplicationIdle(done);
+    Session->Idle(done);
     return done;
   }
 
@@ -247,10 +247,10 @@ TEST_F(SaverSessionTest, InputWhileTheSoundsArePreparedClosesAndStopsThePreparat
     const char* Name;
     void (*Input)(TSaverSession&);
   } inputs[] = {
-      {"key", [](TSaverSession& s) { s.FormKeyDown(); }},
-      {"button", [](TSaverSession& s) { s.FormMouseDown(); }},
+      {"key", [](TSaverSession& s) { s.KeyPressed(); }},
+      {"button", [](TSaverSession& s) { s.ButtonPressed(); }},
       {"mouse moved away", [](TSaverSession& s) {
-         for (int32_t x = 0; x < 7 * 10; x += 10) s.FormMouseMove(x, 0);
+         for (int32_t x = 0; x < 7 * 10; x += 10) s.MouseMoved(x, 0);
        }},
       {"close box", [](TSaverSession& s) { s.RequestClose(); }},
   };
@@ -297,14 +297,14 @@ TEST_F(SaverSessionTest, ABareProjectFileIsShownFromWhereItLies) {
       TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, BareProjectSource(project),
       false);
 
-  ASSERT_TRUE(Session->FormShow());
+  ASSERT_TRUE(Session->Show());
 
   EXPECT_EQ(Session->Project()->Title(), "Pond");
   EXPECT_EQ(Session->TargetNames(), TNames{Temp("~QXTemp.QXP")});
   EXPECT_TRUE(TempFiles.Files().empty()) << "nothing is extracted for a bare project file";
   EXPECT_EQ(ReadFileBytes(project), bytes) << "the user's file is left as it is";
   EXPECT_TRUE(Session->SoundsPrepared());
-  Session->FormKeyDown();
+  Session->KeyPressed();
   EXPECT_EQ(ReadFileBytes(project), bytes);
 }
 
@@ -332,14 +332,14 @@ TEST_F(SaverSessionTest, ABareProjectFilePlaysTheWavsBesideIt) {
       TSaverSeams{Window, Clock, TempFiles, Messages, Settings, Mixers, Platform, Preparer}, BareProjectSource(project),
       false);
 
-  ASSERT_TRUE(Session->FormShow());
+  ASSERT_TRUE(Session->Show());
 
   EXPECT_EQ(Mixers.Mixer->Opened, TNames{Temp("~QXSnd2.wav")}) << "only the WAV beside the project opens";
   EXPECT_EQ(opened, std::vector<TBytes>{rain});
   ASSERT_EQ(Mixers.Mixer->Plays.size(), 1u);
   EXPECT_EQ(Mixers.Mixer->Plays[0].LoopCount, kLoopForever);
   EXPECT_TRUE(TempFiles.Files().empty()) << "the copy goes once the mixer holds the sound";
-  Session->FormKeyDown();
+  Session->KeyPressed();
   EXPECT_EQ(ReadFileBytes(folder + "/rain.wav"), rain);
   EXPECT_TRUE(std::filesystem::exists(ProgramDir.File("outside.wav")));
 }
@@ -347,7 +347,7 @@ TEST_F(SaverSessionTest, ABareProjectFilePlaysTheWavsBesideIt) {
 TEST_F(SaverSessionTest, AProgramWithoutASceneEndsAtOnceSilently) {
   WriteFileBytes(Program(), test::ProgramCode());
   Start();
-  EXPECT_FALSE(Session->FormShow());
+  EXPECT_FALSE(Session->Show());
   EXPECT_TRUE(Session->Closed());
   EXPECT_EQ(Window.Calls, TNames{"Close"});
   EXPECT_TRUE(Messages.Messages.empty());
@@ -360,7 +360,7 @@ TEST_F(SaverSessionTest, ASceneThatFailsToLoadEndsAtOnceAfterItsMessage) {
   project[0] = 'X';
   test::WriteProgram(Program(), {project, test::EntryPadding(), test::WaveFileBytes(64, 1)});
   Start();
-  EXPECT_FALSE(Session->FormShow());
+  EXPECT_FALSE(Session->Show());
   ASSERT_EQ(Messages.Messages.size(), 1u);
   EXPECT_EQ(Messages.Messages[0].Text, "File: " + Temp("~QXTemp.QXP") + "\r\nIncorrect Project File!");
   EXPECT_EQ(Window.Calls, TNames{"Close"});
@@ -471,7 +471,7 @@ TEST_F(SaverSessionTest, AnUnexpectedErrorWhileShowingIsShownAndEndsTheSaver) {
   WriteScene(scene, 1);
   Window.OnPlace = [] { throw std::runtime_error("the window cannot be moved"); };
   Start();
-  EXPECT_FALSE(Session->FormShow());
+  EXPECT_FALSE(Session->Show());
   ASSERT_EQ(Messages.Messages.size(), 1u);
   EXPECT_EQ(Messages.Messages[0].Text, "the window cannot be moved");
   EXPECT_TRUE(Session->Closed());
@@ -483,9 +483,9 @@ TEST_F(SaverSessionTest, AKeyHandledWhileTheSoundsStartEndsTheShowing) {
   TProjectFileContents scene = QuadrantScene(40, 30);
   (*scene.Sounds)[0] = SoundSlot("wind.wav", Loop);
   WriteScene(scene, 1);
-  Window.OnProcessMessages = [&] { Session->FormKeyDown(); };
+  Window.OnProcessMessages = [&] { Session->KeyPressed(); };
   Start();
-  EXPECT_FALSE(Session->FormShow());
+  EXPECT_FALSE(Session->Show());
   EXPECT_TRUE(Session->Closed());
   EXPECT_FALSE(Window.Logged("Caption Pond"));
   EXPECT_EQ(Window.Closes, 1);
@@ -740,11 +740,11 @@ TEST_P(SaverMouseRule, ClosesOnAMoveOfMoreThanTwoPixelsBetweenEvents) {
   const TMouseCase& c = GetParam();
   WriteScene(QuadrantScene(40, 30), 0);
   Show();
-  for (int k = 0; k < 5; ++k) Session->FormMouseMove(k * 100, 300 - k * 50);  // skipped, however far
+  for (int k = 0; k < 5; ++k) Session->MouseMoved(k * 100, 300 - k * 50);  // skipped, however far
   ASSERT_FALSE(Session->Closed());
   int closedAt = -1;
   for (size_t k = 0; k < c.Events.size() && closedAt < 0; ++k) {
-    Session->FormMouseMove(c.Events[k].first, c.Events[k].second);
+    Session->MouseMoved(c.Events[k].first, c.Events[k].second);
     if (Session->Closed()) closedAt = static_cast<int>(k);
   }
   EXPECT_EQ(closedAt, c.ClosingEvent);
@@ -767,14 +767,14 @@ TEST_F(SaverSessionTest, AnyKeyOrButtonCloses) {
     SCOPED_TRACE(key ? "key" : "button");
     Window.Calls.clear();
     Show();
-    key ? Session->FormKeyDown() : Session->FormMouseDown();
+    key ? Session->KeyPressed() : Session->ButtonPressed();
     EXPECT_TRUE(Session->Closed());
     EXPECT_EQ(Window.Calls.back(), "Close");
     EXPECT_EQ(Window.Closes, key ? 1 : 2);
     EXPECT_EQ(Session->Project(), nullptr);
     EXPECT_EQ(Session->Generator(), nullptr);
     EXPECT_EQ(Session->Frame(), nullptr);
-    Session->FormKeyDown();  // a late event closes nothing twice
+    Session->KeyPressed();  // a late event closes nothing twice
     EXPECT_EQ(Window.Closes, key ? 1 : 2);
   }
 }
@@ -787,7 +787,7 @@ TEST_F(SaverSessionTest, ClosingRestoresTheSystemStateAndLeavesNoFile) {
   Platform.Flag = TPasswordFlag::Off;
   Show();
   Window.Calls.clear();
-  Session->FormKeyDown();
+  Session->KeyPressed();
   EXPECT_EQ(Window.Calls, (TNames{"ShowCursor", "HideCursor", "SaverRunning off", "ShowCursor", "Close"}))
       << "the close check shows the cursor around its read; closing shows it for good";
   EXPECT_TRUE(TempFiles.Files().empty());
@@ -805,7 +805,7 @@ TEST_F(SaverSessionTest, ClosingNeverDeletesAFileNamedByTheSceneItself) {
   (*scene.Sounds)[2] = SoundSlot(victim, Loop);  // behind the first unused slot
   WriteScene(scene, 3);
   Show();
-  Session->FormKeyDown();
+  Session->KeyPressed();
   ASSERT_TRUE(Session->Closed());
   EXPECT_TRUE(std::filesystem::exists(victim));
   EXPECT_TRUE(TempFiles.Files().empty());
@@ -814,7 +814,7 @@ TEST_F(SaverSessionTest, ClosingNeverDeletesAFileNamedByTheSceneItself) {
 TEST_F(SaverSessionTest, APackageWithoutEntriesEndsAtOnceSilently) {
   test::WriteProgram(Program(), {});
   Start();
-  EXPECT_FALSE(Session->FormShow());
+  EXPECT_FALSE(Session->Show());
   EXPECT_TRUE(Messages.Messages.empty());
   EXPECT_EQ(Window.Calls, TNames{"Close"});
 }
@@ -823,9 +823,9 @@ TEST_F(SaverSessionTest, WindowedIgnoresInputButClosesThroughTheCloseBox) {
   Windowed = true;
   WriteScene(QuadrantScene(40, 30), 0);
   Show();
-  for (int k = 0; k < 10; ++k) Session->FormMouseMove(k * 50, k * 50);
-  Session->FormKeyDown();
-  Session->FormMouseDown();
+  for (int k = 0; k < 10; ++k) Session->MouseMoved(k * 50, k * 50);
+  Session->KeyPressed();
+  Session->ButtonPressed();
   EXPECT_FALSE(Session->Closed());
   EXPECT_EQ(Session->MouseSkipCount(), 5);
   Window.Calls.clear();
@@ -838,19 +838,19 @@ TEST_F(SaverSessionTest, ARefusedPasswordKeepsTheSaverRunningAndSkipsFiveMoves) 
   Platform.Windows9x = true;
   Platform.Verified = false;
   Show();
-  for (int k = 0; k < 5; ++k) Session->FormMouseMove(0, 0);
-  Session->FormMouseMove(10, 10);
-  Session->FormMouseMove(20, 10);  // asks, refused
+  for (int k = 0; k < 5; ++k) Session->MouseMoved(0, 0);
+  Session->MouseMoved(10, 10);
+  Session->MouseMoved(20, 10);  // asks, refused
   EXPECT_FALSE(Session->Closed());
   EXPECT_EQ(Session->MouseSkipCount(), 5);
   EXPECT_EQ(Session->LastMouseX(), 20) << "kept after the close request";
   EXPECT_FALSE(Frame());
   EXPECT_EQ(Window.Draws, 1);
 
-  for (int k = 0; k < 5; ++k) Session->FormMouseMove(100 * k, 0);
+  for (int k = 0; k < 5; ++k) Session->MouseMoved(100 * k, 0);
   EXPECT_FALSE(Session->Closed());
   Platform.Verified = true;
-  Session->FormMouseMove(400, 4);  // 400 - 20 since the last counted event
+  Session->MouseMoved(400, 4);  // 400 - 20 since the last counted event
   EXPECT_TRUE(Session->Closed());
 }
 
@@ -860,7 +860,7 @@ TEST_F(SaverSessionTest, AKeyHandledWhileASoundIsQueuedEndsTheFrameAtOnce) {
   WriteScene(scene, 1);
   Show();
   EXPECT_FALSE(Frame());
-  Window.OnProcessMessages = [&] { Session->FormKeyDown(); };
+  Window.OnProcessMessages = [&] { Session->KeyPressed(); };
   Clock.Now += 1000;
   EXPECT_TRUE(Frame(true));
   EXPECT_TRUE(Session->Closed());

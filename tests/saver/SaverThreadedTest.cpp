@@ -58,7 +58,7 @@ class SaverThreadedTest : public ::testing::Test {
     const auto giveUp = std::chrono::steady_clock::now() + 60s;
     while (!session.SoundsPrepared() && std::chrono::steady_clock::now() < giveUp) {
       bool done = true;
-      session.ApplicationIdle(done);
+      session.Idle(done);
       std::this_thread::sleep_for(1ms);
     }
   }
@@ -78,7 +78,7 @@ TEST_F(SaverThreadedTest, TheSoundsStartOnceTheirThreadHasThemReady) {
   test::TThreadedAudioOutput output(64);
   TWaveMixFactory mixers(output);
   const std::unique_ptr<TSaverSession> session = Make(mixers);
-  ASSERT_TRUE(session->FormShow());
+  ASSERT_TRUE(session->Show());
 
   RunUntilTheSoundsArePrepared(*session);
   ASSERT_TRUE(session->SoundsPrepared());
@@ -93,14 +93,14 @@ TEST_F(SaverThreadedTest, TheSoundsStartOnceTheirThreadHasThemReady) {
 TEST_F(SaverThreadedTest, AKeyWhileAWaveIsBeingReadStopsTheReadingAndFreesEverything) {
   TStuckMixerFactory mixers;
   std::unique_ptr<TSaverSession> session = Make(mixers);
-  ASSERT_TRUE(session->FormShow());
+  ASSERT_TRUE(session->Show());
   bool done = true;
-  session->ApplicationIdle(done);
+  session->Idle(done);
   ASSERT_NE(mixers.Mixer, nullptr);
   mixers.Mixer->WaitUntilOpening();
   EXPECT_FALSE(session->SoundsPrepared());
 
-  session->FormKeyDown();
+  session->KeyPressed();
 
   EXPECT_TRUE(session->Closed());
   EXPECT_TRUE(Preparer.Finished());
@@ -144,7 +144,7 @@ TEST_F(SaverThreadedTest, ASoundThatCannotBeWrittenIsNamedAndTheOthersPlay) {
   TWaveMixFactory mixers(output);
   const TFileSizeLimit limit(64 * 1024);
   const std::unique_ptr<TSaverSession> session = Make(mixers);
-  ASSERT_TRUE(session->FormShow());
+  ASSERT_TRUE(session->Show());
   RunUntilTheSoundsArePrepared(*session);
   ASSERT_TRUE(session->SoundsPrepared());
   std::string directory = TempFiles.Directory();

@@ -260,11 +260,11 @@ class PlantedTempFilesTest : public ::testing::TestWithParam<TCase> {
     TSaverSession session(TSaverSeams{window, clock, TempFiles, Messages, settings, Mixers, platform, preparer}, Program(),
                           false);
     TRun run;
-    if (session.FormShow()) {
+    if (session.Show()) {
       run.Title = session.Project()->Title();
       bool done = true;
-      session.ApplicationIdle(done);
-      session.FormKeyDown();
+      session.Idle(done);
+      session.KeyPressed();
     } else {
       run.EndedAtOnce = session.Closed() && window.Calls == std::vector<std::string>{"Close"};
     }
@@ -292,12 +292,12 @@ class PlantedTempFilesTest : public ::testing::TestWithParam<TCase> {
                              [](const std::string&) { return std::make_unique<test::TMemorySettingsStore>(); },
                              application, Mixers};
     TConfigDialog dialog(seams, Program());
-    dialog.FormShow();
+    dialog.Show();
     dialog.SetAutoPreview(true);
-    dialog.tmrAnimTimer();
+    dialog.PreviewTick();
     const bool sounding = dialog.PreviewSoundPlaying();
-    dialog.btnCancelClick();
-    dialog.FormClose();
+    dialog.Cancel();
+    dialog.CleanUp();
     TRun run;
     run.Title = dialog.TitleText();
     run.QuitRequests = application.QuitRequests;
