@@ -64,6 +64,18 @@ std::optional<TMatch> MatchTables(const std::vector<const TOptionTable*>& tables
   return std::nullopt;
 }
 
+// The option's value: attached, or the next argument (index moves past
+// it); nothing for a flag.
+std::string TakeValue(const TMatch& match, const std::vector<std::string>& args, size_t& index) {
+  if (match.Option->ValueName.empty()) {
+    if (match.Attached) throw ECommandLineError(match.Spelling + " takes no value");
+    return {};
+  }
+  if (match.Attached) return *match.Attached;
+  if (index + 1 >= args.size()) throw ECommandLineError(NeedsValueMessage(match.Spelling, *match.Option));
+  return args[++index];
+}
+
 bool IsPositional(const std::string& arg) { return arg == "-" || !arg.starts_with('-'); }
 
 // A short alias ("-o") comes first and without the value ("-o, --out
@@ -92,16 +104,7 @@ TCommandLine::TCommandLine(const std::vector<const TOptionTable*>& tables, const
       continue;
     }
     const TOptionSpec& option = *match->Option;
-    std::string value;
-    if (option.ValueName.empty()) {
-      if (match->Attached) throw ECommandLineError(match->Spelling + " takes no value");
-    } else if (match->Attached) {
-      value = *match->Attached;
-    } else if (index + 1 < args.size()) {
-      value = args[++index];
-    } else {
-      throw ECommandLineError(NeedsValueMessage(match->Spelling, option));
-    }
+    std::string value = TakeValue(*match, args, index);
     if (option.Range) WholeNumberArgument(option.Name, value, option.Range->Minimum, option.Range->Maximum);
     const bool seen =
         std::any_of(Uses_.begin(), Uses_.end(), [&](const TOptionUse& use) { return use.Option == &option; });

@@ -13,26 +13,24 @@ namespace {
 
 // The options Run reads; their spellings, values and repeats.
 const TOptionTable kOptions = {
-    {.Name = "--at", .ValueName = "X,Y", .Help =
-        "a point on the water, in the photo's pixels from its top-left\n"
-        "corner; give more than one for water that a boat or a\n"
-        "reflection cuts in parts", .Repeat = TRepeat::Collected},
-    {.Name = "--not", .ValueName = "X,Y", .Help =
-        "a point that is not water, such as fog or sky of the water's\n"
-        "colour, where the found water should stop", .Repeat = TRepeat::Collected},
-    {.Name = "--out", .Alias = "-o", .ValueName = "FILE", .Help = "the mask to write"},
+    {.Name = "--at", .ValueName = "X,Y", .Repeat = TRepeat::Collected},
+    {.Name = "--not", .ValueName = "X,Y", .Repeat = TRepeat::Collected},
+    {.Name = "--out", .Alias = "-o", .ValueName = "FILE"},
 };
 
-// The --help text: what comes before the options, their rows from the table, what comes after.
-std::string Usage() {
-  return "usage: qxscene find-water PHOTO --at X,Y [--at X,Y ...] [--not X,Y ...] --out MASK.png\n"
-         "\n"
-         "Finds the water of PHOTO (JPEG or PNG) that is connected to the taps and\n"
-         "writes it as a PNG of the photo's size: white where it found water, black\n"
-         "elsewhere. The studio's \"Find water\" tool finds the same pixels.\n"
-         "\n" +
-         OptionsHelp(kOptions, 15);
-}
+constexpr const char* kUsage =
+    "usage: qxscene find-water PHOTO --at X,Y [--at X,Y ...] [--not X,Y ...] --out MASK.png\n"
+    "\n"
+    "Finds the water of PHOTO (JPEG or PNG) that is connected to the taps and\n"
+    "writes it as a PNG of the photo's size: white where it found water, black\n"
+    "elsewhere. The studio's \"Find water\" tool finds the same pixels.\n"
+    "\n"
+    "  --at X,Y     a point on the water, in the photo's pixels from its top-left\n"
+    "               corner; give more than one for water that a boat or a\n"
+    "               reflection cuts in parts\n"
+    "  --not X,Y    a point that is not water, such as fog or sky of the water's\n"
+    "               colour, where the found water should stop\n"
+    "  --out FILE   the mask to write\n";
 
 TTap ParseTap(const std::string& text, const char* option) {
   const size_t comma = text.find(',');
@@ -68,6 +66,9 @@ int Run(TArguments& arguments) {
   std::printf("%s: %zu of %d x %d pixels are water\n", out->c_str(), mask.Count(), mask.Width, mask.Height);
   return 0;
 }
+
+// The help, its option rows written out in the text.
+std::string Usage() { return kUsage; }
 
 }  // namespace
 
