@@ -34,13 +34,6 @@ int64_t PhaseError(const TWaveParam& wave, int64_t step, int64_t frames) {
 
 }  // namespace
 
-// PhaseStep * (Speed / 100), rounded; both factors come from files and
-// settings, so the product is taken in double and saturates.
-int64_t PhaseStepPerFrame(const TWaveParam& wave, int32_t speed) {
-  if (wave.Period == 0) return 0;
-  return RoundToInt64(static_cast<double>(wave.PhaseStep) * (static_cast<double>(speed) / 100.0));
-}
-
 std::optional<int64_t> SeamlessLoopFrames(std::span<const TWaveParam> waves, int32_t speed) {
   int64_t frames = 1;
   for (const TWaveParam& wave : waves) {

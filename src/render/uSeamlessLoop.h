@@ -13,13 +13,10 @@
 #include <span>
 #include <vector>
 
+#include "render/uPhaseStep.h"
 #include "scene/uSceneRecords.h"
 
 namespace qx {
-
-// The phase a record moves by in one frame at a speed in percent, as the
-// wave generator moves it; 0 for a region that stands still (Period 0).
-int64_t PhaseStepPerFrame(const TWaveParam& wave, int32_t speed);
 
 // The fewest frames after which every given region is back at its start
 // (1 when none moves); nullopt when that count exceeds kLongestLoopFrames.

@@ -10,8 +10,8 @@
 #include "common/uErrors.h"
 #include "common/uMath.h"
 #include "common/uRandom.h"
+#include "render/uPhaseStep.h"
 #include "render/uRain.h"
-#include "render/uSeamlessLoop.h"
 #include "render/uSnow.h"
 #include "scene/uQXProject.h"
 
