@@ -48,12 +48,25 @@ bool TSdlAudioOutput::Open(const TAudioFormat& format, IAudioSource& source) {
   Channels_ = format.Channels;
   Pacer_ = TFeedPacer(format.SampleRate);
   Closing_ = false;
+  Format_ = format;
+  OpenWanted_ = true;
+  if (FrameShown_) StartOpening();
+  return true;
+}
+
+void TSdlAudioOutput::FrameShown() {
+  FrameShown_ = true;
+  if (OpenWanted_) StartOpening();
+}
+
+void TSdlAudioOutput::StartOpening() {
+  OpenWanted_ = false;
+  const TAudioFormat format = Format_;
   try {
     Opener_ = std::thread([this, format] { OpenDevice(format); });
   } catch (const std::system_error&) {
-    OpenDevice(format);  // no thread to be had: the first frame waits
+    OpenDevice(format);  // no thread to be had: this frame waits
   }
-  return true;
 }
 
 void TSdlAudioOutput::OpenDevice(TAudioFormat format) {
@@ -83,6 +96,7 @@ void TSdlAudioOutput::OpenDevice(TAudioFormat format) {
 }
 
 void TSdlAudioOutput::Close() {
+  OpenWanted_ = false;
   if (Opener_.joinable()) Opener_.join();
   if (Device_ != 0) {
     Closing_ = true;

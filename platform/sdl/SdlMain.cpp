@@ -79,15 +79,17 @@ void RemoveTempDir(const TSaverSession& session, TSdlTempDir& tempDir) {
 
 // The frame loop: handle what is pending, then one frame (it sleeps to the
 // 32 ms pace itself); when the session has nothing to do, wait for events.
+// The sound device opens once the first frame is shown.
 // Once every sound is in memory the temporary directory goes: nothing on
 // disk can be left behind after that, however the process ends.
-void RunFrames(TSaverSession& session, TSdlSaverWindow& window, const TSdlOptions& options,
+void RunFrames(TSaverSession& session, TSdlSaverWindow& window, TSdlAudioOutput& audio, const TSdlOptions& options,
                const TSdlFrameStats& stats, TSdlTempDir& tempDir) {
   while (!window.Closed()) {
     window.HandleEvents();
     if (window.Closed()) break;
     bool done = true;
     session.Idle(done);
+    audio.FrameShown();
     if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (options.Frames && stats.Frames() >= *options.Frames) {
       if (options.Hold) {
@@ -191,7 +193,7 @@ int RunSaver(const TSdlOptions& options, double startSeconds) {
     const bool running = session.Show();
     if (session.SoundsPrepared()) RemoveTempDir(session, tempDir);
     if (!running) return kExitFailure;
-    RunFrames(session, window, options, stats, tempDir);
+    RunFrames(session, window, audio, options, stats, tempDir);
     if (options.Stats) std::fputs(stats.Summary(session.Settings()).c_str(), stdout);
     return 0;
   } catch (const std::exception& error) {
