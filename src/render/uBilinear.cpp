@@ -128,20 +128,52 @@ inline uint32_t BlendChannel(uint32_t upper, uint32_t lower, uint32_t lowerWeigh
 }
 
 // Two interpolated rows blended down into one destination row, packed into
-// pixel words with a high byte of 0.
-void BlendRows(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width, TPixel* out) {
-  const uint32_t* upperBlue = upper.Plane(0);
-  const uint32_t* upperGreen = upper.Plane(1);
-  const uint32_t* upperRed = upper.Plane(2);
-  const uint32_t* lowerBlue = lower.Plane(0);
-  const uint32_t* lowerGreen = lower.Plane(1);
-  const uint32_t* lowerRed = lower.Plane(2);
-  for (int32_t x = 0; x < width; ++x) {
-    const uint32_t blue = BlendChannel(upperBlue[x], lowerBlue[x], lowerWeight);
-    const uint32_t green = BlendChannel(upperGreen[x], lowerGreen[x], lowerWeight);
-    const uint32_t red = BlendChannel(upperRed[x], lowerRed[x], lowerWeight);
-    out[x] = blue | (green << 8) | (red << 16);
+// pixel words with a high byte of 0. Written once, compiled for the plain
+// instruction set and, where the compiler can target it, for AVX2, whose
+// 32-bit multiply of eight lanes at once the baseline lacks: the same
+// integer arithmetic gives the same pixels either way.
+#define QX_BLEND_ROWS_BODY                                                          \
+  const uint32_t* upperBlue = upper.Plane(0);                                      \
+  const uint32_t* upperGreen = upper.Plane(1);                                     \
+  const uint32_t* upperRed = upper.Plane(2);                                       \
+  const uint32_t* lowerBlue = lower.Plane(0);                                      \
+  const uint32_t* lowerGreen = lower.Plane(1);                                     \
+  const uint32_t* lowerRed = lower.Plane(2);                                       \
+  for (int32_t x = 0; x < width; ++x) {                                            \
+    const uint32_t blue = BlendChannel(upperBlue[x], lowerBlue[x], lowerWeight);    \
+    const uint32_t green = BlendChannel(upperGreen[x], lowerGreen[x], lowerWeight); \
+    const uint32_t red = BlendChannel(upperRed[x], lowerRed[x], lowerWeight);       \
+    out[x] = blue | (green << 8) | (red << 16);                                     \
   }
+
+void BlendRowsPlain(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width,
+                    TPixel* out) {
+  QX_BLEND_ROWS_BODY
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QX_BLEND_ROWS_AVX2 1
+__attribute__((target("avx2"))) void BlendRowsAvx2(const TAcrossRow& upper, const TAcrossRow& lower,
+                                                   uint32_t lowerWeight, int32_t width, TPixel* out) {
+  QX_BLEND_ROWS_BODY
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+#undef QX_BLEND_ROWS_BODY
+
+void BlendRows(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width, TPixel* out) {
+#if defined(QX_BLEND_ROWS_AVX2)
+  if (HasAvx2()) return BlendRowsAvx2(upper, lower, lowerWeight, width, out);
+#endif
+  BlendRowsPlain(upper, lower, lowerWeight, width, out);
 }
 
 void CopyColours(const TBitmap& source, TBitmap& destination) {
