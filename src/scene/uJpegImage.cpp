@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
@@ -106,19 +107,42 @@ bool ReadHeader(TDecodeState* state, const uint8_t* data, size_t size, THeaderFa
 }
 
 // The decoder leaves the fourth byte of each word undefined; it is cleared
-// row by row while the row is still in the cache.
-void ClearUnusedBytes(uint32_t* words, JDIMENSION count) {
-  for (JDIMENSION i = 0; i < count; ++i) words[i] &= 0x00FFFFFF;
+// as each row is copied from the row buffer into the picture.
+void CopyClearingUnusedBytes(const uint32_t* from, uint32_t* to, JDIMENSION count) {
+  for (JDIMENSION i = 0; i < count; ++i) to[i] = from[i] & 0x00FFFFFF;
 }
 
+// Where the decoder writes each row before it goes to the picture. The
+// decoder's SIMD colour conversion writes a row that starts on a 32-byte
+// boundary with stores that bypass the cache, so a row cleared where it
+// was written would be read back from main memory; a row that starts 4
+// bytes past a boundary is written through the cache, and one such buffer
+// serves every row while it stays there. Plain memory the caller owns, so
+// that no longjmp skips its release.
+class TRowBuffer {
+ public:
+  explicit TRowBuffer(size_t words) : Words_(words + kAlignmentWords + 1) {}
+  uint8_t* Row() {
+    const auto address = reinterpret_cast<uintptr_t>(Words_.data());
+    const uintptr_t aligned = (address + kAlignment - 1) & ~uintptr_t{kAlignment - 1};
+    return reinterpret_cast<uint8_t*>(aligned + sizeof(uint32_t));
+  }
+
+ private:
+  static constexpr size_t kAlignment = 32;
+  static constexpr size_t kAlignmentWords = kAlignment / sizeof(uint32_t);
+  std::vector<uint32_t> Words_;
+};
+
 // Decodes into rows of 32-bit words (blue, green, red, unused byte), each
-// row `stride` bytes after the one before. Returns false after an error.
+// row `stride` bytes after the one before, by way of rowBuffer (room for
+// one row of the output width). Returns false after an error.
 // scaleEighths below 8 has the decoder scale the picture by that many
 // eighths as it decodes.
 // rows is how many rows pixels holds: a scaled size the decoder works out
 // otherwise than the caller stops the decode before a row is written.
 bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* pixels, size_t stride,
-                JDIMENSION rows, unsigned scaleEighths = 8) {
+                JDIMENSION rows, uint8_t* rowBuffer, unsigned scaleEighths = 8) {
   if (setjmp(state->Error.Jump)) {
     jpeg_destroy_decompress(&state->Info);
     return false;
@@ -133,10 +157,12 @@ bool DecodeRows(TDecodeState* state, const uint8_t* data, size_t size, uint8_t* 
     std::snprintf(state->Error.MessageText, sizeof state->Error.MessageText, "the scaled size is not the expected one");
     std::longjmp(state->Error.Jump, 1);
   }
+  JSAMPROW row = rowBuffer;
   while (state->Info.output_scanline < state->Info.output_height) {
-    JSAMPROW row = pixels + static_cast<size_t>(state->Info.output_scanline) * stride;
+    uint8_t* target = pixels + static_cast<size_t>(state->Info.output_scanline) * stride;
     jpeg_read_scanlines(&state->Info, &row, 1);
-    ClearUnusedBytes(reinterpret_cast<uint32_t*>(row), state->Info.output_width);
+    CopyClearingUnusedBytes(reinterpret_cast<const uint32_t*>(row), reinterpret_cast<uint32_t*>(target),
+                            state->Info.output_width);
   }
   jpeg_finish_decompress(&state->Info);
   jpeg_destroy_decompress(&state->Info);
@@ -203,9 +229,10 @@ void TJpegImage::DrawInto(TBitmap& bitmap) const {
   // a failure the bitmap is left empty rather than filled: a crafted header
   // must not make a failed decode touch a large bitmap in full.
   bitmap.SetSizeForOverwrite(Width_, Height_);
+  TRowBuffer rowBuffer(static_cast<size_t>(Width_));
   TDecodeState state{};
   if (!DecodeRows(&state, Bytes_.data(), Bytes_.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
-                  static_cast<size_t>(Width_) * sizeof(TPixel), static_cast<JDIMENSION>(Height_))) {
+                  static_cast<size_t>(Width_) * sizeof(TPixel), static_cast<JDIMENSION>(Height_), rowBuffer.Row())) {
     bitmap.SetSize(0, 0);
     RaiseDecoderError(state.Error, Role_);
   }
@@ -225,9 +252,11 @@ TBitmap DecodeJpegScaledToFit(const std::vector<uint8_t>& bytes, const std::stri
   const auto height = static_cast<int32_t>(ScaledSide(facts.Height, eighths));
   TBitmap bitmap;
   bitmap.SetSizeForOverwrite(width, height);
+  TRowBuffer rowBuffer(static_cast<size_t>(width));
   TDecodeState state{};
   if (!DecodeRows(&state, bytes.data(), bytes.size(), reinterpret_cast<uint8_t*>(bitmap.Data()),
-                  static_cast<size_t>(width) * sizeof(TPixel), static_cast<JDIMENSION>(height), eighths)) {
+                  static_cast<size_t>(width) * sizeof(TPixel), static_cast<JDIMENSION>(height), rowBuffer.Row(),
+                  eighths)) {
     RaiseDecoderError(state.Error, role);
   }
   return bitmap;
