@@ -183,12 +183,8 @@ std::string SizeText(int64_t width, int64_t height) {
   Raise("JPEG error #" + std::to_string(error.MessageCode) + " in the " + role + ": " + error.MessageText);
 }
 
-// The header's facts, with the refusals every decode of the picture makes
-// (apart from its size).
-THeaderFacts CheckedHeader(const std::vector<uint8_t>& bytes, const std::string& role) {
-  TDecodeState state{};
-  THeaderFacts facts{};
-  if (!ReadHeader(&state, bytes.data(), bytes.size(), &facts)) RaiseDecoderError(state.Error, role);
+// The refusals every decode of the picture makes (apart from its size).
+void CheckHeaderFacts(const THeaderFacts& facts, const std::vector<uint8_t>& bytes, const std::string& role) {
   if (facts.Arithmetic) {
     Raise("The " + role + " is an arithmetic-coded JPEG; scene pictures are Huffman-coded (baseline) JPEG");
   }
@@ -196,6 +192,14 @@ THeaderFacts CheckedHeader(const std::vector<uint8_t>& bytes, const std::string&
     Raise("The " + role + " claims " + SizeText(facts.Width, facts.Height) + ", more than its " +
           std::to_string(bytes.size()) + " bytes of JPEG data can hold");
   }
+}
+
+// The header's facts, with those refusals.
+THeaderFacts CheckedHeader(const std::vector<uint8_t>& bytes, const std::string& role) {
+  TDecodeState state{};
+  THeaderFacts facts{};
+  if (!ReadHeader(&state, bytes.data(), bytes.size(), &facts)) RaiseDecoderError(state.Error, role);
+  CheckHeaderFacts(facts, bytes, role);
   return facts;
 }
 
@@ -214,7 +218,7 @@ void TJpegImage::LoadFromBytes(std::vector<uint8_t> bytes) {
   if (!TBitmap::SizeAllowed(facts.Width, facts.Height)) {
     Raise("The " + Role_ + " of " + SizeText(facts.Width, facts.Height) + " is larger than a scene bitmap may be");
   }
-  facts = CheckedHeader(bytes, Role_);
+  CheckHeaderFacts(facts, bytes, Role_);
   Bytes_ = std::move(bytes);
   Width_ = static_cast<int32_t>(facts.Width);
   Height_ = static_cast<int32_t>(facts.Height);
