@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+// GCC and Clang on x86 compile the hot loops for AVX2 as well, taken where
+// the processor has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QX_BILINEAR_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace qx {
 
 namespace {
@@ -55,6 +62,47 @@ inline uint64_t SpreadChannels(TPixel pixel) {
          (uint64_t{pixel & 0xFF0000u} << (2 * kFieldBits - 16));
 }
 
+#if defined(QX_BILINEAR_AVX2)
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// Eight destination columns whose near and far source pixels all lie among
+// the eight from Base on: one load and two permutes fetch them. An
+// enlargement makes nearly every group so; the others (the right edge, a
+// reduction) are interpolated column by column.
+struct TTapGroup {
+  int32_t Base = 0;
+  bool Fetched = false;
+  std::array<int32_t, 8> Near{};
+  std::array<int32_t, 8> Far{};
+  // The near pixel's weight in the low 16 bits, the far one's in the high.
+  std::array<uint32_t, 8> Weights{};
+};
+
+std::vector<TTapGroup> MakeTapGroups(const std::vector<TTap>& columns, int32_t sourceWidth) {
+  std::vector<TTapGroup> groups((columns.size() + 7) / 8);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    TTapGroup& group = groups[g];
+    const size_t first = g * 8;
+    group.Base = columns[first].Near;
+    group.Fetched = first + 8 <= columns.size() && group.Base + 8 <= sourceWidth;
+    for (size_t k = 0; k < 8 && group.Fetched; ++k) {
+      const TTap& tap = columns[first + k];
+      group.Near[k] = tap.Near - group.Base;
+      group.Far[k] = tap.Far - group.Base;
+      group.Weights[k] = (kWeightOne - tap.FarWeight) | (tap.FarWeight << 16);
+      group.Fetched = group.Near[k] >= 0 && group.Far[k] >= 0 && group.Near[k] < 8 && group.Far[k] < 8;
+    }
+  }
+  return groups;
+}
+#endif
+
 // One source row interpolated across to the destination width, one plane
 // per channel, each value scaled by kWeightOne (at most 255 * 4096).
 class TAcrossRow {
@@ -77,9 +125,58 @@ class TAcrossRow {
     }
   }
 
+#if defined(QX_BILINEAR_AVX2)
+  // The same values from the source row's pixels, a group of eight columns
+  // at a time: each channel's near and far values side by side in 16-bit
+  // halves, weighed and summed by one multiply-add.
+  __attribute__((target("avx2"))) void InterpolateGroups(const TPixel* source, const std::vector<TTapGroup>& groups,
+                                                        const std::vector<TTap>& columns) {
+    uint32_t* blue = Planes_[0].data();
+    uint32_t* green = Planes_[1].data();
+    uint32_t* red = Planes_[2].data();
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i thirdByte = _mm256_set1_epi32(0xFF0000);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const TTapGroup& group = groups[g];
+      const size_t first = g * 8;
+      if (!group.Fetched) {
+        const size_t end = std::min(first + 8, columns.size());
+        for (size_t x = first; x < end; ++x) InterpolateColumn(source, columns[x], x);
+        continue;
+      }
+      const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + group.Base));
+      const __m256i nearPixels = _mm256_permutevar8x32_epi32(
+          window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.Near.data())));
+      const __m256i farPixels = _mm256_permutevar8x32_epi32(
+          window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.Far.data())));
+      const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.Weights.data()));
+      const __m256i bluePairs = _mm256_or_si256(_mm256_and_si256(nearPixels, lowByte),
+                                                _mm256_and_si256(_mm256_slli_epi32(farPixels, 16), thirdByte));
+      const __m256i greenPairs = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(nearPixels, 8), lowByte),
+                                                 _mm256_and_si256(_mm256_slli_epi32(farPixels, 8), thirdByte));
+      const __m256i redPairs = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(nearPixels, 16), lowByte),
+                                               _mm256_and_si256(farPixels, thirdByte));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + first), _mm256_madd_epi16(bluePairs, weights));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + first), _mm256_madd_epi16(greenPairs, weights));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + first), _mm256_madd_epi16(redPairs, weights));
+    }
+  }
+#endif
+
   const uint32_t* Plane(int channel) const { return Planes_[static_cast<size_t>(channel)].data(); }
 
  private:
+  // One column from the pixels themselves, channel by channel.
+  void InterpolateColumn(const TPixel* source, const TTap& tap, size_t x) {
+    const TPixel nearPixel = source[tap.Near];
+    const TPixel farPixel = source[tap.Far];
+    for (int channel = 0; channel < kChannels; ++channel) {
+      const uint32_t nearValue = (nearPixel >> (8 * channel)) & 0xFFu;
+      const uint32_t farValue = (farPixel >> (8 * channel)) & 0xFFu;
+      Planes_[static_cast<size_t>(channel)][x] = nearValue * (kWeightOne - tap.FarWeight) + farValue * tap.FarWeight;
+    }
+  }
+
   std::array<std::vector<uint32_t>, kChannels> Planes_;
 };
 
@@ -92,7 +189,11 @@ class TAcrossRowCache {
       : Source_(source),
         Columns_(columns),
         Spread_(static_cast<size_t>(source.Width())),
-        Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {}
+        Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {
+#if defined(QX_BILINEAR_AVX2)
+    if (HasAvx2()) Groups_ = MakeTapGroups(columns, source.Width());
+#endif
+  }
 
   const TAcrossRow& Row(int32_t y) {
     ++Clock_;
@@ -103,18 +204,27 @@ class TAcrossRowCache {
       }
     }
     const size_t slot = LastUse_[0] <= LastUse_[1] ? 0 : 1;
-    const TPixel* sourceRow = Source_.Row(y);
-    for (size_t x = 0; x < Spread_.size(); ++x) Spread_[x] = SpreadChannels(sourceRow[x]);
-    Rows_[slot].Interpolate(Spread_.data(), Columns_);
+    Interpolate(Source_.Row(y), Rows_[slot]);
     SourceRow_[slot] = y;
     LastUse_[slot] = Clock_;
     return Rows_[slot];
   }
 
  private:
+  void Interpolate(const TPixel* sourceRow, TAcrossRow& row) {
+#if defined(QX_BILINEAR_AVX2)
+    if (!Groups_.empty()) return row.InterpolateGroups(sourceRow, Groups_, Columns_);
+#endif
+    for (size_t x = 0; x < Spread_.size(); ++x) Spread_[x] = SpreadChannels(sourceRow[x]);
+    row.Interpolate(Spread_.data(), Columns_);
+  }
+
   const TBitmap& Source_;
   const std::vector<TTap>& Columns_;
   std::vector<uint64_t> Spread_;
+#if defined(QX_BILINEAR_AVX2)
+  std::vector<TTapGroup> Groups_;  // empty without AVX2
+#endif
   std::array<TAcrossRow, 2> Rows_;
   std::array<int32_t, 2> SourceRow_{-1, -1};
   std::array<uint64_t, 2> LastUse_{};
@@ -151,26 +261,17 @@ void BlendRowsPlain(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t l
   QX_BLEND_ROWS_BODY
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define QX_BLEND_ROWS_AVX2 1
+#if defined(QX_BILINEAR_AVX2)
 __attribute__((target("avx2"))) void BlendRowsAvx2(const TAcrossRow& upper, const TAcrossRow& lower,
                                                    uint32_t lowerWeight, int32_t width, TPixel* out) {
   QX_BLEND_ROWS_BODY
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
 }
 #endif
 
 #undef QX_BLEND_ROWS_BODY
 
 void BlendRows(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width, TPixel* out) {
-#if defined(QX_BLEND_ROWS_AVX2)
+#if defined(QX_BILINEAR_AVX2)
   if (HasAvx2()) return BlendRowsAvx2(upper, lower, lowerWeight, width, out);
 #endif
   BlendRowsPlain(upper, lower, lowerWeight, width, out);
