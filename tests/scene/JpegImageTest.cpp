@@ -50,7 +50,7 @@ const TBytes& GoodJpeg() {
   return bytes;
 }
 
-TEST(JpegImage, LoadingReadsTheSizeAndDrawingDecodesStraightIntoTheRows) {
+TEST(JpegImage, LoadingReadsTheSizeAndDrawingDecodesEveryRow) {
   TJpegImage image;
   image.LoadFromBytes(EncodeJpeg(TwoColourPicture(37, 21), 95));
   EXPECT_FALSE(image.Empty());
