@@ -1,6 +1,7 @@
 #include "render/uWaveDisplacement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,10 @@
 #endif
 #if defined(QX_SSE2)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QX_X86_DISPATCH
+#include <immintrin.h>
 #endif
 
 #include "scene/uRegionMask.h"
@@ -81,8 +86,7 @@ namespace {
 
 // Regions whose offsets all lie below 32 get one bit per offset value, in a
 // byte per column below 8 (so that the bits stay in the first-level cache
-// beside the picture rows), else in a 32-bit word.
-constexpr int32_t kFewOffsets = 32;
+// beside the picture rows), else in a 32-bit word (kFewOffsets).
 constexpr int32_t kByteOffsets = 8;
 
 int32_t ClampRow(int64_t row, int32_t height) {
@@ -115,6 +119,19 @@ bool HasSse2() {
   return false;
 #endif
 }
+
+// Where the compiler can build code for AVX2 it does so for the few loops
+// that gain from it, and the processor is asked once whether it runs it.
+#if defined(QX_X86_DISPATCH)
+#define QX_AVX2_FUNCTION __attribute__((target("avx2")))
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
 
 constexpr int32_t kBlock = 16;  // pixels: 64 bytes
 
@@ -196,9 +213,9 @@ constexpr int32_t kMaxGroupsPerPass = 3;
 // bit is in others[g].Offsets (a column's bit lies in one group only). out
 // may be first itself.
 template <class TBits, int32_t kGroups>
-void SelectSources(TPixel* out, const TPixel* first, const std::array<const TPixel*, kGroups>& others,
-                   const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
+void SelectSourcesFrom(int32_t i, TPixel* out, const TPixel* first, const std::array<const TPixel*, kGroups>& others,
+                       const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits, int32_t count) {
+  for (; i < count; ++i) {
     TPixel pixel = first[i];
     const uint32_t bits = offsetBits[i];
     for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
@@ -209,16 +226,77 @@ void SelectSources(TPixel* out, const TPixel* first, const std::array<const TPix
   }
 }
 
+#if defined(QX_X86_DISPATCH)
+// The offset bits of eight columns, one 32-bit lane each.
+QX_AVX2_FUNCTION inline __m256i EightOffsetBits(const uint8_t* bits) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits)));
+}
+QX_AVX2_FUNCTION inline __m256i EightOffsetBits(const uint32_t* bits) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits));
+}
+
+// SelectSources eight columns at a time; returns the first column not done.
+// With stream set the destination is written past the cache, from its first
+// 32-byte boundary on.
+template <class TBits, int32_t kGroups>
+QX_AVX2_FUNCTION int32_t SelectSourcesAvx2(TPixel* out, const TPixel* first,
+                                           const std::array<const TPixel*, kGroups>& others,
+                                           const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits,
+                                           int32_t count, bool stream) {
+  int32_t i = 0;
+  if (stream) {
+    while (i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0) ++i;
+    if (i > 0) SelectSourcesFrom<TBits, kGroups>(0, out, first, others, masks, offsetBits, i);
+  }
+  __m256i wanted[kGroups];
+  for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
+    wanted[g] = _mm256_set1_epi32(static_cast<int32_t>(masks[g]));
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 8 <= count; i += 8) {
+    const __m256i bits = EightOffsetBits(offsetBits + i);
+    __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
+    for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
+      const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(bits, wanted[g]), zero);
+      const __m256i other = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(others[g] + i));
+      pixel = _mm256_blendv_epi8(other, pixel, keep);
+    }
+    auto* to = reinterpret_cast<__m256i*>(out + i);
+    if (stream) {
+      _mm256_stream_si256(to, pixel);
+    } else {
+      _mm256_storeu_si256(to, pixel);
+    }
+  }
+  return i;
+}
+#endif
+
+template <class TBits, int32_t kGroups>
+void SelectSources(TPixel* out, const TPixel* first, const std::array<const TPixel*, kGroups>& others,
+                   const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits, int32_t count, bool last) {
+  int32_t i = 0;
+#if defined(QX_X86_DISPATCH)
+  constexpr int32_t kStreamedRun = 64;
+  if (HasAvx2()) {
+    i = SelectSourcesAvx2<TBits, kGroups>(out, first, others, masks, offsetBits, count, last && count >= kStreamedRun);
+  }
+#else
+  (void)last;
+#endif
+  SelectSourcesFrom<TBits, kGroups>(i, out, first, others, masks, offsetBits, count);
+}
+
 template <class TBits, int32_t kGroups, class TSourceGroup>
 void SelectGroups(TPixel* out, const TPixel* first, const TSourceGroup* groups, const TPixel* const* pictureRows,
-                  int32_t d, int32_t begin, const TBits* offsetBits, int32_t count) {
+                  int32_t d, int32_t begin, const TBits* offsetBits, int32_t count, bool last) {
   std::array<const TPixel*, kGroups> others;
   std::array<uint32_t, kGroups> masks;
   for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
     others[g] = pictureRows[d + groups[g].Shift] + begin;
     masks[g] = groups[g].Offsets;
   }
-  SelectSources<TBits, kGroups>(out, first, others, masks, offsetBits, count);
+  SelectSources<TBits, kGroups>(out, first, others, masks, offsetBits, count, last);
 }
 
 // Writes a run from its groups of source rows, the first being the base:
@@ -228,15 +306,16 @@ void SelectAllGroups(TPixel* out, const TSourceGroup* groups, int32_t groupCount
                      int32_t d, int32_t begin, const TBits* offsetBits, int32_t count) {
   const TPixel* first = pictureRows[d + groups[0].Shift] + begin;
   for (int32_t g = 1; g < groupCount; g += kMaxGroupsPerPass) {
+    const bool last = g + kMaxGroupsPerPass >= groupCount;
     switch (std::min(groupCount - g, kMaxGroupsPerPass)) {
       case 1:
-        SelectGroups<TBits, 1>(out, first, groups + g, pictureRows, d, begin, offsetBits, count);
+        SelectGroups<TBits, 1>(out, first, groups + g, pictureRows, d, begin, offsetBits, count, last);
         break;
       case 2:
-        SelectGroups<TBits, 2>(out, first, groups + g, pictureRows, d, begin, offsetBits, count);
+        SelectGroups<TBits, 2>(out, first, groups + g, pictureRows, d, begin, offsetBits, count, last);
         break;
       default:
-        SelectGroups<TBits, 3>(out, first, groups + g, pictureRows, d, begin, offsetBits, count);
+        SelectGroups<TBits, 3>(out, first, groups + g, pictureRows, d, begin, offsetBits, count, last);
         break;
     }
     first = out;
@@ -537,41 +616,44 @@ void TDisplacementPlan::RenderFast(int32_t d, const TRun& run, const TDisplaceme
 
 // The columns of a run read from as many source rows as there are distinct
 // shifts among the rows d .. d + MaxOffset, usually one or two. With one it
-// is a copy; else the most used source row is the base and the others are
+// is a copy; else the first group's row is the base and the others are
 // selected over it column by column.
 void TDisplacementPlan::RenderFewOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {
   const auto region = static_cast<size_t>(run.Region);
-  const int32_t* shifts = frame.VerticalShifts[region] + d;
-  const int32_t maxOffset = MaxOffset_[region];
   const int32_t count = run.End - run.Begin;
   TPixel* out = frame.OutputRows[d] + run.Begin;
-  int32_t same = 1;
-  while (same <= maxOffset && shifts[same] == shifts[0]) ++same;
-  if (same > maxOffset) {
-    CopyPixels(out, frame.PictureRows[d + shifts[0]] + run.Begin, count);
-    return;
-  }
   std::array<TSourceGroup, kFewOffsets> groups;
-  int32_t groupCount = 0;
-  for (int32_t j = 0; j <= maxOffset; ++j) {
-    int32_t g = 0;
-    while (g < groupCount && groups[static_cast<size_t>(g)].Shift != shifts[j]) ++g;
-    if (g == groupCount) groups[static_cast<size_t>(groupCount++)] = {shifts[j], 0, 0};
-    groups[static_cast<size_t>(g)].Offsets |= uint32_t{1} << j;
-    ++groups[static_cast<size_t>(g)].OffsetCount;
-  }
-  const auto mostUsed = std::max_element(groups.begin(), groups.begin() + groupCount,
-                                         [](const TSourceGroup& a, const TSourceGroup& b) {
-                                           return a.OffsetCount < b.OffsetCount;
-                                         });
-  std::iter_swap(groups.begin(), mostUsed);
-  if (OffsetKind_[region] == TOffsetKind::FewInBytes) {
+  const int32_t groupCount = SourceGroups(frame.VerticalShifts[region] + d, MaxOffset_[region], groups);
+  if (groupCount == 1) {
+    CopyPixels(out, frame.PictureRows[d + groups[0].Shift] + run.Begin, count);
+  } else if (OffsetKind_[region] == TOffsetKind::FewInBytes) {
     SelectAllGroups(out, groups.data(), groupCount, frame.PictureRows, d, run.Begin,
                     ByteOffsetBits_[region].data() + run.Begin, count);
   } else {
     SelectAllGroups(out, groups.data(), groupCount, frame.PictureRows, d, run.Begin,
                     WordOffsetBits_[region].data() + run.Begin, count);
   }
+}
+
+// Sorts the offsets 0 .. maxOffset (below kFewOffsets) by the shift of the
+// row each points at, shifts[j]; returns how many groups there are. A run
+// is only a few hundred pixels, and this once cost as much as selecting
+// them, so it keeps to registers and has no branch that depends on the
+// shifts but the one per group: each group takes the lowest offset not yet
+// taken and every offset of the same shift.
+int32_t TDisplacementPlan::SourceGroups(const int32_t* shifts, int32_t maxOffset,
+                                        std::array<TSourceGroup, kFewOffsets>& groups) {
+  const uint32_t all = maxOffset + 1 >= 32 ? ~uint32_t{0} : (uint32_t{1} << (maxOffset + 1)) - 1;
+  uint32_t remaining = all;
+  int32_t groupCount = 0;
+  while (remaining != 0) {
+    const int32_t shift = shifts[std::countr_zero(remaining)];
+    uint32_t offsets = 0;
+    for (int32_t j = 0; j <= maxOffset; ++j) offsets |= static_cast<uint32_t>(shifts[j] == shift) << j;
+    groups[static_cast<size_t>(groupCount++)] = {shift, offsets};
+    remaining &= ~offsets;
+  }
+  return groupCount;
 }
 
 void TDisplacementPlan::RenderManyOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const {

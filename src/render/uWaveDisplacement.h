@@ -128,12 +128,14 @@ class TDisplacementPlan {
   // Shifts of up to this bound fit the 64 bits of a shore's masks.
   static constexpr int32_t kShoreShiftBound = 31;
 
+  // Offsets below this many get one bit each per column.
+  static constexpr int32_t kFewOffsets = 32;
+
   // The columns of one fast run that share a source row: bit j of Offsets is
   // set when the columns of offset j read from row d + Shift.
   struct TSourceGroup {
     int32_t Shift;
     uint32_t Offsets;
-    int32_t OffsetCount;  // how many offsets read from this row
   };
 
   // How the fast runs of a region pick their source rows.
@@ -148,6 +150,7 @@ class TDisplacementPlan {
   void RenderRun(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
   void RenderFast(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
   void RenderFewOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
+  static int32_t SourceGroups(const int32_t* shifts, int32_t maxOffset, std::array<TSourceGroup, kFewOffsets>& groups);
   void RenderManyOffsets(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
   void RenderChecked(int32_t d, const TRun& run, const TDisplacementFrame& frame) const;
   void RenderCheckedTopRow(const TRun& run, const TDisplacementFrame& frame) const;

@@ -1092,6 +1092,39 @@ TEST_P(StripeSceneTest, FramesMatchThePlainRendering) {
 
 INSTANTIATE_TEST_SUITE_P(Jitters, StripeSceneTest, ::testing::Values(0, 8, 20, 64), test::CaseName);
 
+// Jittered stripes whose runs start anywhere in a vector's width and end
+// before a whole one; a steep wave gives a row's offsets more source rows
+// than one pass over the run takes; Jitter 32 uses every offset bit.
+struct TJitteredStripeCase {
+  const char* Name;
+  int32_t Width;
+  int32_t Stripe;
+  int32_t Amplitude;
+  int32_t Jitter;
+};
+
+class JitteredStripeTest : public WaveGeneratorTest, public ::testing::WithParamInterface<TJitteredStripeCase> {};
+
+TEST_P(JitteredStripeTest, FramesMatchThePlainRendering) {
+  const TJitteredStripeCase& c = GetParam();
+  SetScene(c.Width, 96, [&c](int32_t x, int32_t) { return 1 + (x / c.Stripe) % 4; });
+  for (int r = 0; r < kWaveRegionCount; ++r) {
+    Wave(r) = {c.Amplitude, 9, 15, 1, 0, 1, 1, 0, 360, c.Jitter, 0};
+  }
+  Start();
+  for (int frame = 0; frame < 8; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    RenderAndCompare();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JitteredStripeTest,
+                         ::testing::Values(TJitteredStripeCase{"OddRunsJitter8", 301, 75, 5, 8},
+                                           TJitteredStripeCase{"OddRunsSteepWaveJitter8", 301, 75, 12, 8},
+                                           TJitteredStripeCase{"SteepWaveJitter32", 256, 64, 12, 32},
+                                           TJitteredStripeCase{"ShortRunsJitter5", 200, 13, 5, 5}),
+                         test::CaseName);
+
 // --- Rendering in place ---
 
 // A weather scene with land above and between two waters; snow (kind 1)
