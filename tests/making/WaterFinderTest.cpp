@@ -156,6 +156,7 @@ const TPhotoCase kPhotoCases[] = {
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 835, 48},
     {"forest-stream", {{420, 520}, {470, 400}}, {}, 310, 41},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
+    {"rough-sea", {{400, 400}}, {}, 955, 5},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
