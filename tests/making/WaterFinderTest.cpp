@@ -157,6 +157,7 @@ const TPhotoCase kPhotoCases[] = {
     {"forest-stream", {{420, 520}, {470, 400}}, {}, 310, 41},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
     {"rough-sea", {{400, 400}}, {}, 955, 5},
+    {"mountain-lake", {{480, 430}}, {}, 905, 15},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

@@ -23,6 +23,7 @@ const cases = [
   { name: 'forest-stream', at: [420, 520] },
   { name: 'water-drop', at: [300, 450] },
   { name: 'rough-sea', at: [400, 400] },
+  { name: 'mountain-lake', at: [480, 430] },
 ];
 
 let server;
