@@ -158,6 +158,7 @@ const TPhotoCase kPhotoCases[] = {
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
     {"rough-sea", {{400, 400}}, {}, 955, 5},
     {"mountain-lake", {{480, 430}}, {}, 905, 15},
+    {"iceberg-lake", {{480, 480}}, {}, 980, 65},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

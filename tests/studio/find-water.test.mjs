@@ -24,6 +24,7 @@ const cases = [
   { name: 'water-drop', at: [300, 450] },
   { name: 'rough-sea', at: [400, 400] },
   { name: 'mountain-lake', at: [480, 430] },
+  { name: 'iceberg-lake', at: [480, 480] },
 ];
 
 let server;
