@@ -159,6 +159,7 @@ const TPhotoCase kPhotoCases[] = {
     {"rough-sea", {{400, 400}}, {}, 955, 5},
     {"mountain-lake", {{480, 430}}, {}, 905, 15},
     {"iceberg-lake", {{480, 480}}, {}, 980, 65},
+    {"cliff-mirror", {{480, 500}}, {}, 875, 68},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

@@ -25,6 +25,7 @@ const cases = [
   { name: 'rough-sea', at: [400, 400] },
   { name: 'mountain-lake', at: [480, 430] },
   { name: 'iceberg-lake', at: [480, 480] },
+  { name: 'cliff-mirror', at: [480, 500] },
 ];
 
 let server;
