@@ -160,6 +160,7 @@ const TPhotoCase kPhotoCases[] = {
     {"mountain-lake", {{480, 430}}, {}, 905, 15},
     {"iceberg-lake", {{480, 480}}, {}, 980, 65},
     {"cliff-mirror", {{480, 500}}, {}, 875, 68},
+    {"rocky-bay", {{400, 250}}, {}, 910, 46},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

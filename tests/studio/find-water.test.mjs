@@ -26,6 +26,7 @@ const cases = [
   { name: 'mountain-lake', at: [480, 430] },
   { name: 'iceberg-lake', at: [480, 480] },
   { name: 'cliff-mirror', at: [480, 500] },
+  { name: 'rocky-bay', at: [400, 250] },
 ];
 
 let server;
