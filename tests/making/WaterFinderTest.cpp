@@ -161,6 +161,7 @@ const TPhotoCase kPhotoCases[] = {
     {"iceberg-lake", {{480, 480}}, {}, 980, 65},
     {"cliff-mirror", {{480, 500}}, {}, 875, 68},
     {"rocky-bay", {{400, 250}}, {}, 910, 46},
+    {"bridge-river", {{560, 520}}, {}, 80, 5},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

@@ -27,6 +27,7 @@ const cases = [
   { name: 'iceberg-lake', at: [480, 480] },
   { name: 'cliff-mirror', at: [480, 500] },
   { name: 'rocky-bay', at: [400, 250] },
+  { name: 'bridge-river', at: [560, 520] },
 ];
 
 let server;
