@@ -162,6 +162,7 @@ const TPhotoCase kPhotoCases[] = {
     {"cliff-mirror", {{480, 500}}, {}, 875, 68},
     {"rocky-bay", {{400, 250}}, {}, 910, 46},
     {"bridge-river", {{560, 520}}, {}, 80, 5},
+    {"surf", {{480, 320}}, {}, 325, 5},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

@@ -28,6 +28,7 @@ const cases = [
   { name: 'cliff-mirror', at: [480, 500] },
   { name: 'rocky-bay', at: [400, 250] },
   { name: 'bridge-river', at: [560, 520] },
+  { name: 'surf', at: [480, 320] },
 ];
 
 let server;
