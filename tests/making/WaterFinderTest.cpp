@@ -163,6 +163,7 @@ const TPhotoCase kPhotoCases[] = {
     {"rocky-bay", {{400, 250}}, {}, 910, 44},
     {"bridge-river", {{560, 520}}, {}, 80, 5},
     {"surf", {{480, 320}}, {}, 325, 5},
+    {"lagoon-jetty", {{380, 480}}, {}, 460, 80},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
