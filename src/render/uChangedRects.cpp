@@ -24,20 +24,12 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   Pieces_.clear();
   Rects_.clear();
   if (width <= 0 || height <= 0) return;
+  Height_ = height;
   MergeCloseBands(waterRows, kLargestRowGapToClose, Bands_);
-  WaterRows_.assign(static_cast<size_t>(height), 0);
-  for (const TRowBand& band : Bands_) {
-    const int32_t top = std::max(band.Top, 0);
-    const int32_t bottom = std::min(band.Bottom, height);
-    if (top >= bottom) continue;
-    std::fill(WaterRows_.begin() + top, WaterRows_.begin() + bottom, uint8_t{1});
-    Pieces_.push_back({0, top, width, bottom});
-  }
-  WaterRowsAbove_.resize(static_cast<size_t>(height) + 1);
-  WaterRowsAbove_[0] = 0;
-  for (size_t y = 0; y < WaterRows_.size(); ++y) WaterRowsAbove_[y + 1] = WaterRowsAbove_[y] + WaterRows_[y];
-  for (const TFrameRect& box : boxes) AddDryPieces(box, width, height);
-  for (const TFrameRect& box : moreBoxes) AddDryPieces(box, width, height);
+  ClipBands(height);
+  for (const TRowBand& band : Bands_) Pieces_.push_back({0, band.Top, width, band.Bottom});
+  CountWaterRows(height);
+  AddBoxPairs(boxes, moreBoxes, width, height);
   // Each pass lets dearer merges through over taller strips, until few
   // enough rectangles remain; once a strip is the frame and a merge may
   // add the whole frame, one rectangle is left.
@@ -56,34 +48,95 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   if (Rects_.size() > 1 && TotalArea(Rects_) >= frameArea) Rects_.assign(1, {0, 0, width, height});
 }
 
+// The bands within the frame's rows, empty ones left out, each below the
+// one before it.
+void TChangedRects::ClipBands(int32_t height) {
+  size_t kept = 0;
+  int32_t lowest = 0;
+  for (const TRowBand& band : Bands_) {
+    const int32_t top = std::max(band.Top, lowest);
+    const int32_t bottom = std::min(band.Bottom, height);
+    if (top >= bottom) continue;
+    Bands_[kept++] = {top, bottom};
+    lowest = bottom;
+  }
+  Bands_.resize(kept);
+}
+
+void TChangedRects::CountWaterRows(int32_t height) {
+  WaterRowsAbove_.resize(static_cast<size_t>(height) + 1);
+  int32_t* above = WaterRowsAbove_.data();
+  int32_t count = 0;
+  int32_t y = 0;
+  for (const TRowBand& band : Bands_) {
+    std::fill(above + y, above + band.Top, count);
+    for (y = band.Top; y < band.Bottom; ++y) above[y] = count++;
+  }
+  std::fill(above + y, above + height + 1, count);
+}
+
+// The weather hands over the boxes of the last frame and those of this one
+// particle by particle, each list in the same order of particles; a
+// particle's two boxes lie close together and are sent as one. A box whose
+// particle has none in the other list (it came in or went out) is found
+// by looking one box ahead there, and the two lists fall into step again.
+void TChangedRects::AddBoxPairs(std::span<const TFrameRect> first, std::span<const TFrameRect> second, int32_t width,
+                                int32_t height) {
+  const auto clipped = [&](const TFrameRect& box) {
+    return TFrameRect{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, width),
+                      std::min(box.Bottom, height)};
+  };
+  // The two are one update when their union adds few pixels.
+  const auto pair = [](const TFrameRect& a, const TFrameRect& b) {
+    return !a.Empty() && !b.Empty() && Union(a, b).Area() - a.Area() - b.Area() <= kPixelsPerUpdate;
+  };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < first.size() && j < second.size()) {
+    const TFrameRect a = clipped(first[i]);
+    const TFrameRect b = clipped(second[j]);
+    if (pair(a, b)) {
+      AddDryPieces(Union(a, b));
+      ++i;
+      ++j;
+    } else if (j + 1 < second.size() && pair(a, clipped(second[j + 1]))) {
+      AddDryPieces(b);
+      ++j;
+    } else {
+      AddDryPieces(a);
+      ++i;
+    }
+  }
+  for (; i < first.size(); ++i) AddDryPieces(clipped(first[i]));
+  for (; j < second.size(); ++j) AddDryPieces(clipped(second[j]));
+}
+
 // The box's rows outside the water bands, which send those rows whole.
-void TChangedRects::AddDryPieces(const TFrameRect& box, int32_t width, int32_t height) {
-  const TFrameRect clipped{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, width),
-                           std::min(box.Bottom, height)};
-  if (clipped.Empty()) return;
+void TChangedRects::AddDryPieces(const TFrameRect& box) {
+  if (box.Empty()) return;
   // Most boxes lie wholly outside the bands or wholly inside them.
   const int32_t water =
-      WaterRowsAbove_[static_cast<size_t>(clipped.Bottom)] - WaterRowsAbove_[static_cast<size_t>(clipped.Top)];
+      WaterRowsAbove_[static_cast<size_t>(box.Bottom)] - WaterRowsAbove_[static_cast<size_t>(box.Top)];
   if (water == 0) {
-    Pieces_.push_back(clipped);
+    Pieces_.push_back(box);
     return;
   }
-  if (water == clipped.Height()) return;
-  int32_t y = clipped.Top;
-  while (y < clipped.Bottom) {
-    while (y < clipped.Bottom && WaterRows_[static_cast<size_t>(y)] != 0) ++y;
-    const int32_t top = y;
-    while (y < clipped.Bottom && WaterRows_[static_cast<size_t>(y)] == 0) ++y;
-    if (top < y) Pieces_.push_back({clipped.Left, top, clipped.Right, y});
+  if (water == box.Height()) return;
+  int32_t y = box.Top;
+  for (const TRowBand& band : Bands_) {
+    if (band.Bottom <= y) continue;
+    if (band.Top >= box.Bottom) break;
+    if (band.Top > y) Pieces_.push_back({box.Left, y, box.Right, band.Top});
+    y = band.Bottom;
   }
+  if (y < box.Bottom) Pieces_.push_back({box.Left, y, box.Right, box.Bottom});
 }
 
 // Orders the rectangles by the strip their top row lies in, then left to
 // right: counted into their strips, then each strip's few sorted in place.
 void TChangedRects::SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift) {
   if (rects.empty()) return;
-  int32_t lastStrip = 0;
-  for (const TFrameRect& rect : rects) lastStrip = std::max(lastStrip, rect.Top >> stripShift);
+  const int32_t lastStrip = (Height_ - 1) >> stripShift;
   StripStarts_.assign(static_cast<size_t>(lastStrip) + 2, 0);
   for (const TFrameRect& rect : rects) ++StripStarts_[static_cast<size_t>(rect.Top >> stripShift) + 1];
   for (size_t i = 1; i < StripStarts_.size(); ++i) StripStarts_[i] += StripStarts_[i - 1];

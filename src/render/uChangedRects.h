@@ -28,7 +28,10 @@ class TChangedRects {
 
   // The rectangles of a width x height frame whose changed water rows are
   // waterRows (top to bottom) and whose weather changed the pixels inside
-  // the boxes (clipped to the frame). Replaces the last list.
+  // the boxes (clipped to the frame). Replaces the last list. Boxes that
+  // come in the same order of particles in both lists (what the particles
+  // covered in the last frame, then in this one) are sent as one where
+  // their union adds few pixels; any boxes are covered all the same.
   void Build(int32_t width, int32_t height, const std::vector<TRowBand>& waterRows,
              std::span<const TFrameRect> boxes, std::span<const TFrameRect> moreBoxes);
 
@@ -37,13 +40,20 @@ class TChangedRects {
   const std::vector<TFrameRect>& Rects() const { return Rects_; }
 
  private:
-  void AddDryPieces(const TFrameRect& box, int32_t width, int32_t height);
+  void ClipBands(int32_t height);
+  // Entry y of WaterRowsAbove_ for every row and the frame's bottom.
+  void CountWaterRows(int32_t height);
+  void AddBoxPairs(std::span<const TFrameRect> first, std::span<const TFrameRect> second, int32_t width,
+                   int32_t height);
+  // Box: clipped to the frame.
+  void AddDryPieces(const TFrameRect& box);
   // Strips of 2^stripShift rows.
   void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
   void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
 
+  int32_t Height_ = 0;
+  // The water bands with their gaps closed, clipped to the frame.
   std::vector<TRowBand> Bands_;
-  std::vector<uint8_t> WaterRows_;
   // Entry y: how many of the rows above row y lie in a water band.
   std::vector<int32_t> WaterRowsAbove_;
   std::vector<TFrameRect> Pieces_;
