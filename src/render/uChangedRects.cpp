@@ -10,6 +10,9 @@ namespace {
 // merged rectangle grows along its strip and never down the whole frame.
 // A strip's rows are a power of two: its index is a shift away.
 constexpr int32_t kStripShift = 4;
+// Within a strip, rectangles are taken left to right by blocks of 2^this
+// columns, in any order within a block.
+constexpr int32_t kColumnBlockShift = 5;
 
 int64_t TotalArea(const std::vector<TFrameRect>& rects) {
   int64_t area = 0;
@@ -24,6 +27,7 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   Pieces_.clear();
   Rects_.clear();
   if (width <= 0 || height <= 0) return;
+  Width_ = width;
   Height_ = height;
   MergeCloseBands(waterRows, kLargestRowGapToClose, Bands_);
   ClipBands(height);
@@ -132,29 +136,27 @@ void TChangedRects::AddDryPieces(const TFrameRect& box) {
   if (y < box.Bottom) Pieces_.push_back({box.Left, y, box.Right, box.Bottom});
 }
 
-// Orders the rectangles by the strip their top row lies in, then left to
-// right: counted into their strips, then each strip's few sorted in place.
+// Stable: from, ordered by key (below keys), into to.
+template <class TKey>
+void TChangedRects::SortByKey(const std::vector<TFrameRect>& from, std::vector<TFrameRect>& to, size_t keys,
+                              TKey key) {
+  Starts_.assign(keys + 1, 0);
+  for (const TFrameRect& rect : from) ++Starts_[static_cast<size_t>(key(rect)) + 1];
+  for (size_t i = 1; i < Starts_.size(); ++i) Starts_[i] += Starts_[i - 1];
+  to.resize(from.size());
+  for (const TFrameRect& rect : from) to[Starts_[static_cast<size_t>(key(rect))]++] = rect;
+}
+
+// Orders the rectangles by the strip their top row lies in, then by
+// blocks of columns: counted into their blocks, then, keeping that order,
+// into their strips. Counting needs no comparisons, whose outcomes
+// scattered particles make impossible to foretell.
 void TChangedRects::SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift) {
   if (rects.empty()) return;
-  const int32_t lastStrip = (Height_ - 1) >> stripShift;
-  StripStarts_.assign(static_cast<size_t>(lastStrip) + 2, 0);
-  for (const TFrameRect& rect : rects) ++StripStarts_[static_cast<size_t>(rect.Top >> stripShift) + 1];
-  for (size_t i = 1; i < StripStarts_.size(); ++i) StripStarts_[i] += StripStarts_[i - 1];
-  Sorted_.resize(rects.size());
-  for (const TFrameRect& rect : rects) Sorted_[StripStarts_[static_cast<size_t>(rect.Top >> stripShift)]++] = rect;
-  // Each start has moved to the next strip's: the strips now end there.
-  size_t begin = 0;
-  for (size_t strip = 0; strip + 1 < StripStarts_.size(); ++strip) {
-    const size_t end = StripStarts_[strip];
-    for (size_t i = begin + 1; i < end; ++i) {
-      const TFrameRect rect = Sorted_[i];
-      size_t j = i;
-      for (; j > begin && Sorted_[j - 1].Left > rect.Left; --j) Sorted_[j] = Sorted_[j - 1];
-      Sorted_[j] = rect;
-    }
-    begin = end;
-  }
-  std::swap(rects, Sorted_);
+  SortByKey(rects, Sorted_, static_cast<size_t>((Width_ - 1) >> kColumnBlockShift) + 1,
+            [](const TFrameRect& rect) { return rect.Left >> kColumnBlockShift; });
+  SortByKey(Sorted_, rects, static_cast<size_t>((Height_ - 1) >> stripShift) + 1,
+            [stripShift](const TFrameRect& rect) { return rect.Top >> stripShift; });
 }
 
 // The rectangles ordered by the strip their top row lies in, then left to

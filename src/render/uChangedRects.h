@@ -35,8 +35,8 @@ class TChangedRects {
   void Build(int32_t width, int32_t height, const std::vector<TRowBand>& waterRows,
              std::span<const TFrameRect> boxes, std::span<const TFrameRect> moreBoxes);
 
-  // Top to bottom by strips of rows, left to right in a strip; they may
-  // overlap.
+  // Top to bottom by strips of rows, left to right in a strip (by blocks
+  // of a few columns); they may overlap.
   const std::vector<TFrameRect>& Rects() const { return Rects_; }
 
  private:
@@ -49,8 +49,11 @@ class TChangedRects {
   void AddDryPieces(const TFrameRect& box);
   // Strips of 2^stripShift rows.
   void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
+  template <class TKey>
+  void SortByKey(const std::vector<TFrameRect>& from, std::vector<TFrameRect>& to, size_t keys, TKey key);
   void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
 
+  int32_t Width_ = 0;
   int32_t Height_ = 0;
   // The water bands with their gaps closed, clipped to the frame.
   std::vector<TRowBand> Bands_;
@@ -59,7 +62,7 @@ class TChangedRects {
   std::vector<TFrameRect> Pieces_;
   std::vector<TFrameRect> Rects_;
   std::vector<TFrameRect> Sorted_;
-  std::vector<size_t> StripStarts_;
+  std::vector<uint32_t> Starts_;
 };
 
 }  // namespace qx

@@ -42,25 +42,6 @@ class TParticleEffect {
     Particles_.assign(static_cast<size_t>(Count_), TParticle{});
   }
 
-  // The particles' indices ordered by the row key gives them, top first.
-  // The order is kept from frame to frame, when particles have moved a
-  // little and few have wrapped round, so sorting it again is cheap.
-  template <class TRowOf>
-  const std::vector<uint32_t>& TopDownOrder(TRowOf rowOf) {
-    if (TopDown_.size() != Particles_.size()) {
-      TopDown_.resize(Particles_.size());
-      for (size_t i = 0; i < TopDown_.size(); ++i) TopDown_[i] = static_cast<uint32_t>(i);
-    }
-    const auto above = [&](uint32_t a, uint32_t b) { return rowOf(Particles_[a]) < rowOf(Particles_[b]); };
-    for (size_t i = 1; i < TopDown_.size(); ++i) {
-      const uint32_t index = TopDown_[i];
-      size_t j = i;
-      for (; j > 0 && above(index, TopDown_[j - 1]); --j) TopDown_[j] = TopDown_[j - 1];
-      TopDown_[j] = index;
-    }
-    return TopDown_;
-  }
-
   int32_t BitmapWidth() const { return Bitmap_ ? Bitmap_->Width() : 0; }
   int32_t BitmapHeight() const { return Bitmap_ ? Bitmap_->Height() : 0; }
   double SpeedFactor() const { return WeatherSpeedFactor(SpeedIndex_, SpeedPercent_); }
@@ -71,9 +52,6 @@ class TParticleEffect {
   int32_t SpeedIndex_ = 10;
   int32_t SpeedPercent_ = 100;
   std::vector<TParticle> Particles_;
-
- private:
-  std::vector<uint32_t> TopDown_;
 };
 
 }  // namespace qx

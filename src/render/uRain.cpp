@@ -14,6 +14,9 @@ namespace {
 // slide in and out instead of popping up.
 constexpr double kMargin = 20;
 
+// How many streaks ahead of the one drawn their memory is asked for.
+constexpr size_t kStreaksAhead = 16;
+
 // The bright grey of a drop's leading third: 218, 227 or 255 for fall speeds
 // 2, 3 and 4. Drops() can be edited from outside, so the speed is clamped to
 // keep the divisor positive.
@@ -69,28 +72,25 @@ TRain::TStreak TRain::StreakOf(const TRainDrop& drop, double slant) const {
   return streak;
 }
 
-void TRain::PrefetchStreaks() {
-  if (!Bitmap_ || Streaks_.size() != Particles_.size()) return;
-  const TPainter painter(*Bitmap_);
-  for (const uint32_t i : TopDownOrder([](const TRainDrop& drop) { return drop.Y; })) {
-    const TStreak& streak = Streaks_[i];
-    painter.PrefetchLine(streak.X0, streak.Y0, streak.X1, streak.Y1);
-  }
-}
-
 // The streaks lie scattered over a frame that is mostly out of the cache,
-// each row a page or two of its own. Their paths are asked for first, top
-// to bottom, so that neighbouring rows share the walks through the page
-// tables; then the streaks are drawn in their own order, which decides
-// where they overlap.
+// each row a page or two of its own. The path of a streak some drops
+// ahead is asked for while one is drawn, so that the memory of several
+// streaks is on its way at once; the streaks are drawn in their own
+// order, which decides where they overlap.
 void TRain::DrawDrops() {
   if (!Bitmap_) return;
   TPainter painter(*Bitmap_, Undo_);
   const double slant = CosDeg(Angle_);
-  Streaks_.resize(Particles_.size());
-  for (size_t i = 0; i < Particles_.size(); ++i) Streaks_[i] = StreakOf(Particles_[i], slant);
-  PrefetchStreaks();
-  for (size_t i = 0; i < Particles_.size(); ++i) {
+  const size_t count = Particles_.size();
+  Streaks_.resize(count);
+  for (size_t i = 0; i < count; ++i) Streaks_[i] = StreakOf(Particles_[i], slant);
+  const auto prefetch = [&](size_t i) {
+    const TStreak& streak = Streaks_[i];
+    painter.PrefetchLine(streak.X0, streak.Y0, streak.X1, streak.Y1);
+  };
+  for (size_t i = 0; i < std::min(kStreaksAhead, count); ++i) prefetch(i);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kStreaksAhead < count) prefetch(i + kStreaksAhead);
     const TStreak& streak = Streaks_[i];
     const int32_t v = Shade(Particles_[i].FallSpeed);
     painter.Line(streak.X0, streak.Y0, streak.Xm, streak.Ym, Grey(v - 60));

@@ -37,8 +37,6 @@ class TRain : public TParticleEffect<TRainDrop> {
     int64_t X0 = 0, Y0 = 0, Xm = 0, Ym = 0, X1 = 0, Y1 = 0;
   };
   TStreak StreakOf(const TRainDrop& drop, double slant) const;
-  // Asks for the memory of this frame's streaks, top to bottom.
-  void PrefetchStreaks();
   void DrawDrops();
 
   std::vector<TStreak> Streaks_;  // this frame's, kept for its memory
