@@ -10,11 +10,34 @@
 #include <vector>
 
 #include "common/uErrors.h"
+#include "common/uMath.h"
 #include "common/uSceneBitmap.h"
 #include "render/uPixelUndo.h"
 #include "render/uWeatherSpeed.h"
 
 namespace qx {
+
+// RoundToInt64 (halves to the even neighbour), which goes through the C
+// library's llrint; this takes the positions a particle has on or near
+// the frame the short way, by truncation and what it left over, which are
+// exact for every value below 2^31 in magnitude. Where doubles are
+// computed with more precision than they hold (x87), a value may not be
+// the double llrint would be given, so it goes there.
+inline int64_t RoundPosition(double value) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+  return RoundToInt64(value);
+#else
+  constexpr double kShortWay = 2147483648.0;
+  if (!(value > -kShortWay && value < kShortWay)) return RoundToInt64(value);
+  const auto whole = static_cast<int32_t>(value);
+  const double rest = value - whole;
+  const bool odd = (whole & 1) != 0;
+  // Without branches: the fractions of scattered particles are anyone's guess.
+  const bool up = (rest > 0.5) | ((rest == 0.5) & odd);
+  const bool down = (rest < -0.5) | ((rest == -0.5) & odd);
+  return int64_t{whole} + int64_t{up} - int64_t{down};
+#endif
+}
 
 template <class TParticle>
 class TParticleEffect {

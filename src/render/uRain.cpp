@@ -1,6 +1,7 @@
 #include "render/uRain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/uMath.h"
 #include "common/uRandom.h"
@@ -57,18 +58,53 @@ void TRain::Step() {
   DrawDrops();
 }
 
+// Within this distance of the frame a drop's rounded upper end plus a
+// class's reach is exact in floating point.
+constexpr int64_t kNear = int64_t{1} << 30;
+
+// The reach of a class is the ends' rounding done once: with the upper
+// end (X0, Y0) a whole number, Y0 + length is exact when the length is a
+// whole number, and X0 + slant x length rounds as slant x length does when
+// that is not within a hair of a half; the division point's two thirds are
+// never a half.
+void TRain::PrepareReaches(double slant) {
+  for (int64_t lengthClass = 0; lengthClass < kReachClasses; ++lengthClass) {
+    TReach& reach = Reaches_[static_cast<size_t>(lengthClass)];
+    const double length = lengthClass * (DropLength_ / 10.0);
+    const double across = slant * length;
+    const double fromHalf = std::abs(across - std::floor(across) - 0.5);
+    reach.Shared = length == std::floor(length) && std::abs(length) < static_cast<double>(kNear) &&
+                   std::abs(across) < static_cast<double>(kNear) && fromHalf > 1e-6;
+    if (!reach.Shared) continue;
+    reach.Y1 = RoundToInt64(length);
+    reach.X1 = RoundToInt64(across);
+    reach.Xm = RoundToInt64(2 * static_cast<double>(reach.X1) / 3);
+    reach.Ym = RoundToInt64(2 * static_cast<double>(reach.Y1) / 3);
+  }
+}
+
 // Positions are rounded with saturation and differences taken in floating
 // point, which is exact for every position a drop reaches in practice and
 // stays defined for rising drops that have travelled arbitrarily far.
 TRain::TStreak TRain::StreakOf(const TRainDrop& drop, double slant) const {
   TStreak streak;
-  streak.X0 = RoundToInt64(drop.X);
-  streak.Y0 = RoundToInt64(drop.Y);
+  streak.X0 = RoundPosition(drop.X);
+  streak.Y0 = RoundPosition(drop.Y);
   const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
-  streak.Y1 = RoundToInt64(static_cast<double>(streak.Y0) + lengthClass * (DropLength_ / 10.0));
-  streak.X1 = RoundToInt64(static_cast<double>(streak.X0) + slant * (static_cast<double>(streak.Y1) - streak.Y0));
-  streak.Xm = RoundToInt64(streak.X0 + 2 * (static_cast<double>(streak.X1) - streak.X0) / 3);
-  streak.Ym = RoundToInt64(streak.Y0 + 2 * (static_cast<double>(streak.Y1) - streak.Y0) / 3);
+  if (lengthClass >= 0 && lengthClass < kReachClasses && std::abs(streak.X0) < kNear && std::abs(streak.Y0) < kNear) {
+    const TReach& reach = Reaches_[static_cast<size_t>(lengthClass)];
+    if (reach.Shared) {
+      streak.X1 = streak.X0 + reach.X1;
+      streak.Y1 = streak.Y0 + reach.Y1;
+      streak.Xm = streak.X0 + reach.Xm;
+      streak.Ym = streak.Y0 + reach.Ym;
+      return streak;
+    }
+  }
+  streak.Y1 = RoundPosition(static_cast<double>(streak.Y0) + lengthClass * (DropLength_ / 10.0));
+  streak.X1 = RoundPosition(static_cast<double>(streak.X0) + slant * (static_cast<double>(streak.Y1) - streak.Y0));
+  streak.Xm = RoundPosition(streak.X0 + 2 * (static_cast<double>(streak.X1) - streak.X0) / 3);
+  streak.Ym = RoundPosition(streak.Y0 + 2 * (static_cast<double>(streak.Y1) - streak.Y0) / 3);
   return streak;
 }
 
@@ -82,6 +118,7 @@ void TRain::DrawDrops() {
   TPainter painter(*Bitmap_, Undo_);
   const double slant = CosDeg(Angle_);
   const size_t count = Particles_.size();
+  PrepareReaches(slant);
   Streaks_.resize(count);
   for (size_t i = 0; i < count; ++i) Streaks_[i] = StreakOf(Particles_[i], slant);
   const auto prefetch = [&](size_t i) {

@@ -1,6 +1,7 @@
 #include "render/uSnow.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/uMath.h"
 #include "common/uRandom.h"
@@ -25,7 +26,7 @@ struct TFlakeBox {
   int64_t Size;
 };
 
-TFlakeBox BoxOf(const TFlake& flake) { return {RoundToInt64(flake.X), RoundToInt64(flake.Y), flake.Size}; }
+TFlakeBox BoxOf(const TFlake& flake) { return {RoundPosition(flake.X), RoundPosition(flake.Y), flake.Size}; }
 
 }  // namespace
 
@@ -66,14 +67,17 @@ void TSnow::DrawFlakes() {
   if (!Bitmap_) return;
   TPainter painter(*Bitmap_, Undo_);
   const size_t count = Particles_.size();
+  // The boxes of the flakes from the one drawn to the one asked for.
+  std::array<TFlakeBox, kFlakesAhead> ahead;
   const auto prefetch = [&](size_t i) {
     const TFlakeBox box = BoxOf(Particles_[i]);
+    ahead[i % kFlakesAhead] = box;
     painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
   };
   for (size_t i = 0; i < std::min(kFlakesAhead, count); ++i) prefetch(i);
   for (size_t i = 0; i < count; ++i) {
+    const TFlakeBox box = ahead[i % kFlakesAhead];
     if (i + kFlakesAhead < count) prefetch(i + kFlakesAhead);
-    const TFlakeBox box = BoxOf(Particles_[i]);
     painter.FillEllipse(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size, kOutline, kFill);
   }
 }
