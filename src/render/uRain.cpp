@@ -1,6 +1,7 @@
 #include "render/uRain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "common/uMath.h"
@@ -119,16 +120,17 @@ void TRain::DrawDrops() {
   const double slant = CosDeg(Angle_);
   const size_t count = Particles_.size();
   PrepareReaches(slant);
-  Streaks_.resize(count);
-  for (size_t i = 0; i < count; ++i) Streaks_[i] = StreakOf(Particles_[i], slant);
+  // The streaks from the one drawn to the one asked for.
+  std::array<TStreak, kStreaksAhead> ahead;
   const auto prefetch = [&](size_t i) {
-    const TStreak& streak = Streaks_[i];
+    const TStreak streak = StreakOf(Particles_[i], slant);
+    ahead[i % kStreaksAhead] = streak;
     painter.PrefetchLine(streak.X0, streak.Y0, streak.X1, streak.Y1);
   };
   for (size_t i = 0; i < std::min(kStreaksAhead, count); ++i) prefetch(i);
   for (size_t i = 0; i < count; ++i) {
+    const TStreak streak = ahead[i % kStreaksAhead];
     if (i + kStreaksAhead < count) prefetch(i + kStreaksAhead);
-    const TStreak& streak = Streaks_[i];
     const int32_t v = Shade(Particles_[i].FallSpeed);
     painter.Line(streak.X0, streak.Y0, streak.Xm, streak.Ym, Grey(v - 60));
     painter.Line(streak.Xm, streak.Ym, streak.X1, streak.Y1, Grey(v));

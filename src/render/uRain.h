@@ -49,7 +49,6 @@ class TRain : public TParticleEffect<TRainDrop> {
   TStreak StreakOf(const TRainDrop& drop, double slant) const;
   void DrawDrops();
 
-  std::vector<TStreak> Streaks_;  // this frame's, kept for its memory
   std::array<TReach, kReachClasses> Reaches_{};
 
   int32_t Angle_ = 90;
