@@ -425,6 +425,17 @@ void TPainter::PrefetchLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) cons
   if (steps > 4 * (width + height)) return;
   const int64_t xStep = dx * (int64_t{1} << 32) / steps;
   const int64_t yStep = dy * (int64_t{1} << 32) / steps;
+  if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 && y1 < height) {
+    // Every point lies between the two ends, so inside: no test per point.
+    const TPixel* start = Target_.Row(static_cast<int32_t>(y0)) + x0;
+    const ptrdiff_t pitch = Target_.Pitch();
+    int64_t x = 0;
+    int64_t y = 0;
+    for (int64_t i = 0; i <= steps; ++i, x += xStep, y += yStep) {
+      __builtin_prefetch(start + (y >> 32) * pitch + (x >> 32), 1);
+    }
+    return;
+  }
   int64_t x = x0 * (int64_t{1} << 32);
   int64_t y = y0 * (int64_t{1} << 32);
   for (int64_t i = 0; i <= steps; ++i, x += xStep, y += yStep) {

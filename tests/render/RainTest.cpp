@@ -288,7 +288,8 @@ TEST_F(RainTest, StreaksEndWhereTheirRoundedEndsSay) {
       for (const TRainDrop& drop : Rain.Drops()) {
         const int64_t x0 = RoundToInt64(drop.X);
         const int64_t y0 = RoundToInt64(drop.Y);
-        const int64_t y1 = RoundToInt64(static_cast<double>(y0) + int64_t{drop.FallSpeed} * drop.Length * (dropLength / 10.0));
+        const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
+        const int64_t y1 = RoundToInt64(static_cast<double>(y0) + lengthClass * (dropLength / 10.0));
         const int64_t x1 = RoundToInt64(static_cast<double>(x0) + slant * (static_cast<double>(y1) - y0));
         const int64_t xm = RoundToInt64(x0 + 2 * (static_cast<double>(x1) - x0) / 3);
         const int64_t ym = RoundToInt64(y0 + 2 * (static_cast<double>(y1) - y0) / 3);
