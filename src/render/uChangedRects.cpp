@@ -14,6 +14,9 @@ constexpr int32_t kStripShift = 4;
 // columns, in any order within a block.
 constexpr int32_t kColumnBlockShift = 5;
 
+// The area of a rectangle that is not empty.
+int64_t SizeOf(const TFrameRect& rect) { return int64_t{rect.Right - rect.Left} * (rect.Bottom - rect.Top); }
+
 int64_t TotalArea(const std::vector<TFrameRect>& rects) {
   int64_t area = 0;
   for (const TFrameRect& rect : rects) area += rect.Area();
@@ -92,19 +95,24 @@ void TChangedRects::AddBoxPairs(std::span<const TFrameRect> first, std::span<con
   };
   // The two are one update when their union adds few pixels.
   const auto pair = [](const TFrameRect& a, const TFrameRect& b) {
-    return !a.Empty() && !b.Empty() && Union(a, b).Area() - a.Area() - b.Area() <= kPixelsPerUpdate;
+    return !a.Empty() && !b.Empty() && SizeOf(Union(a, b)) - SizeOf(a) - SizeOf(b) <= kPixelsPerUpdate;
   };
   size_t i = 0;
   size_t j = 0;
+  TFrameRect b = second.empty() ? TFrameRect{} : clipped(second[0]);
   while (i < first.size() && j < second.size()) {
     const TFrameRect a = clipped(first[i]);
-    const TFrameRect b = clipped(second[j]);
     if (pair(a, b)) {
       AddDryPieces(Union(a, b));
       ++i;
       ++j;
-    } else if (j + 1 < second.size() && pair(a, clipped(second[j + 1]))) {
+      if (j < second.size()) b = clipped(second[j]);
+      continue;
+    }
+    const TFrameRect next = j + 1 < second.size() ? clipped(second[j + 1]) : TFrameRect{};
+    if (pair(a, next)) {
       AddDryPieces(b);
+      b = next;
       ++j;
     } else {
       AddDryPieces(a);
@@ -123,9 +131,12 @@ void TChangedRects::AddDryPieces(const TFrameRect& box) {
       WaterRowsAbove_[static_cast<size_t>(box.Bottom)] - WaterRowsAbove_[static_cast<size_t>(box.Top)];
   if (water == 0) {
     Pieces_.push_back(box);
-    return;
+  } else if (water != box.Height()) {
+    AddPiecesAcrossBands(box);
   }
-  if (water == box.Height()) return;
+}
+
+void TChangedRects::AddPiecesAcrossBands(const TFrameRect& box) {
   int32_t y = box.Top;
   for (const TRowBand& band : Bands_) {
     if (band.Bottom <= y) continue;
@@ -166,20 +177,28 @@ void TChangedRects::MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, i
                                std::vector<TFrameRect>& merged) {
   SortIntoStrips(pieces, stripShift);
   merged.clear();
-  int32_t strip = -1;
-  for (const TFrameRect& rect : pieces) {
+  if (pieces.empty()) return;
+  // The rectangle being grown is kept aside, with its strip and its area.
+  TFrameRect last = pieces.front();
+  int32_t strip = last.Top >> stripShift;
+  int64_t lastArea = SizeOf(last);
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const TFrameRect& rect = pieces[i];
     const int32_t rectStrip = rect.Top >> stripShift;
-    if (rectStrip == strip) {
-      TFrameRect& last = merged.back();
-      const TFrameRect joined = Union(last, rect);
-      if (joined.Area() - last.Area() - rect.Area() <= slack) {
-        last = joined;
-        continue;
-      }
+    const TFrameRect joined = Union(last, rect);
+    const int64_t joinedArea = SizeOf(joined);
+    const int64_t rectArea = SizeOf(rect);
+    if (rectStrip == strip && joinedArea - lastArea - rectArea <= slack) {
+      last = joined;
+      lastArea = joinedArea;
+      continue;
     }
+    merged.push_back(last);
+    last = rect;
+    lastArea = rectArea;
     strip = rectStrip;
-    merged.push_back(rect);
   }
+  merged.push_back(last);
 }
 
 }  // namespace qx

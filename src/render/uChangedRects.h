@@ -47,6 +47,7 @@ class TChangedRects {
                    int32_t height);
   // Box: clipped to the frame.
   void AddDryPieces(const TFrameRect& box);
+  void AddPiecesAcrossBands(const TFrameRect& box);
   // Strips of 2^stripShift rows.
   void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
   template <class TKey>
