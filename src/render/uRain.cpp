@@ -92,7 +92,8 @@ TRain::TStreak TRain::StreakOf(const TRainDrop& drop, double slant) const {
   streak.X0 = RoundPosition(drop.X);
   streak.Y0 = RoundPosition(drop.Y);
   const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
-  if (lengthClass >= 0 && lengthClass < kReachClasses && std::abs(streak.X0) < kNear && std::abs(streak.Y0) < kNear) {
+  const auto near = [](int64_t v) { return v > -kNear && v < kNear; };
+  if (lengthClass >= 0 && lengthClass < kReachClasses && near(streak.X0) && near(streak.Y0)) {
     const TReach& reach = Reaches_[static_cast<size_t>(lengthClass)];
     if (reach.Shared) {
       streak.X1 = streak.X0 + reach.X1;

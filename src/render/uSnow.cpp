@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uPainter.h"
 
