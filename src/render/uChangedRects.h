@@ -28,28 +28,42 @@ class TChangedRects {
 
   // The rectangles of a width x height frame whose changed water rows are
   // waterRows (top to bottom) and whose weather changed the pixels inside
-  // the boxes (clipped to the frame). Replaces the last list.
+  // the boxes (clipped to the frame). Replaces the last list. Boxes that
+  // come in the same order of particles in both lists (what the particles
+  // covered in the last frame, then in this one) are sent as one where
+  // their union adds few pixels; any boxes are covered all the same.
   void Build(int32_t width, int32_t height, const std::vector<TRowBand>& waterRows,
              std::span<const TFrameRect> boxes, std::span<const TFrameRect> moreBoxes);
 
-  // Top to bottom by strips of rows, left to right in a strip; they may
-  // overlap.
+  // Top to bottom by strips of rows, left to right in a strip (by blocks
+  // of a few columns); they may overlap.
   const std::vector<TFrameRect>& Rects() const { return Rects_; }
 
  private:
-  void AddDryPieces(const TFrameRect& box, int32_t width, int32_t height);
+  void ClipBands(int32_t height);
+  // Entry y of WaterRowsAbove_ for every row and the frame's bottom.
+  void CountWaterRows(int32_t height);
+  void AddBoxPairs(std::span<const TFrameRect> first, std::span<const TFrameRect> second, int32_t width,
+                   int32_t height);
+  // Box: clipped to the frame.
+  void AddDryPieces(const TFrameRect& box);
+  void AddPiecesAcrossBands(const TFrameRect& box);
   // Strips of 2^stripShift rows.
   void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
+  template <class TKey>
+  void SortByKey(const std::vector<TFrameRect>& from, std::vector<TFrameRect>& to, size_t keys, TKey key);
   void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
 
+  int32_t Width_ = 0;
+  int32_t Height_ = 0;
+  // The water bands with their gaps closed, clipped to the frame.
   std::vector<TRowBand> Bands_;
-  std::vector<uint8_t> WaterRows_;
   // Entry y: how many of the rows above row y lie in a water band.
   std::vector<int32_t> WaterRowsAbove_;
   std::vector<TFrameRect> Pieces_;
   std::vector<TFrameRect> Rects_;
   std::vector<TFrameRect> Sorted_;
-  std::vector<size_t> StripStarts_;
+  std::vector<uint32_t> Starts_;
 };
 
 }  // namespace qx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace qx {
@@ -303,9 +304,13 @@ void TPainter::FillEllipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixe
   // A box wholly inside the target (checked first: then the sides cannot overflow).
   const bool inside = x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height;
   if (inside && x1 - x0 <= kStampSide && y1 - y0 <= kStampSide) {
-    for (const TStampPixel& p : StampOf(x1 - x0, y1 - y0)) {
-      TPixel* pixel = Target_.Row(static_cast<int32_t>(y0 + p.Y)) + x0 + p.X;
-      if (Undo_) Undo_->Save(pixel);
+    const TStamp& stamp = StampOf(x1 - x0, y1 - y0);
+    TPixel* const corner = Target_.Row(static_cast<int32_t>(y0)) + x0;
+    const ptrdiff_t pitch = Target_.Pitch();
+    const bool keep = Undo_ != nullptr && Undo_->Reserve(stamp.size());
+    for (const TStampPixel& p : stamp) {
+      TPixel* pixel = corner + p.Y * pitch + p.X;
+      if (keep) Undo_->Keep(pixel);
       *pixel = p.Fill ? fill : outline;
     }
     return;
@@ -323,20 +328,18 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
   const TAxis& minor = xMajor ? ay : ax;
   if (major.Length == 0 || width == 0 || height == 0) return;
 
-  const TLineSteps steps(major.Length, minor.Length);
-  TRange visible;
   if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 && y1 < height) {
-    // Both ends inside, as a rain streak's mostly are: every step is
-    // visible, and the clipping's divisions are not needed.
-    visible = {0, major.Length};
-  } else {
-    const TRange majorVisible = VisibleOffsets(major, xMajor ? width : height);
-    const TRange minorVisible = VisibleOffsets(minor, xMajor ? height : width);
-    if (minorVisible.Begin >= minorVisible.End) return;
-    visible.Begin = std::max(majorVisible.Begin, steps.FirstReaching(minorVisible.Begin));
-    visible.End = std::min({majorVisible.End, major.Length, steps.FirstReaching(minorVisible.End)});
-    if (visible.Begin >= visible.End) return;
+    LineInside(x0, y0, x1, y1, color);
+    return;
   }
+  const TLineSteps steps(major.Length, minor.Length);
+  const TRange majorVisible = VisibleOffsets(major, xMajor ? width : height);
+  const TRange minorVisible = VisibleOffsets(minor, xMajor ? height : width);
+  if (minorVisible.Begin >= minorVisible.End) return;
+  TRange visible;
+  visible.Begin = std::max(majorVisible.Begin, steps.FirstReaching(minorVisible.Begin));
+  visible.End = std::min({majorVisible.End, major.Length, steps.FirstReaching(minorVisible.End)});
+  if (visible.Begin >= visible.End) return;
   if (Undo_) Undo_->AddShape(LineBox(x0, y0, x1, y1, width, height));
 
   steps.Walk(visible, [&](uint64_t i, uint64_t k) {
@@ -348,6 +351,42 @@ void TPainter::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color
     if (Undo_) Undo_->Save(pixel);
     *pixel = color;
   });
+}
+
+// Both ends inside, as a rain streak's mostly are: every step is visible,
+// so the clipping is not needed, and the steps walk a pointer through the
+// rows, in the same steps as TLineSteps::Walk.
+void TPainter::LineInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color) {
+  const ptrdiff_t pitch = Target_.Pitch();
+  const int64_t dx = x1 - x0;
+  const int64_t dy = y1 - y0;
+  const ptrdiff_t xStep = dx >= 0 ? 1 : -1;
+  const ptrdiff_t yStep = dy >= 0 ? pitch : -pitch;
+  const uint64_t xLength = static_cast<uint64_t>(dx >= 0 ? dx : -dx);
+  const uint64_t yLength = static_cast<uint64_t>(dy >= 0 ? dy : -dy);
+  const bool xMajor = xLength >= yLength;
+  const uint64_t major = xMajor ? xLength : yLength;
+  const uint64_t minor = xMajor ? yLength : xLength;
+  const ptrdiff_t majorStep = xMajor ? xStep : yStep;
+  const ptrdiff_t minorStep = xMajor ? yStep : xStep;
+  if (Undo_) {
+    Undo_->AddShape({static_cast<int32_t>(std::min(x0, x1)), static_cast<int32_t>(std::min(y0, y1)),
+                     static_cast<int32_t>(std::max(x0, x1) + 1), static_cast<int32_t>(std::max(y0, y1) + 1)});
+  }
+  const bool keep = Undo_ != nullptr && Undo_->Reserve(major);
+  TPixel* pixel = Target_.Row(static_cast<int32_t>(y0)) + x0;
+  uint64_t rem = major / 2;
+  for (uint64_t i = 0; i < major; ++i) {
+    if (keep) Undo_->Keep(pixel);
+    *pixel = color;
+    pixel += majorStep;
+    if (rem >= major - minor) {
+      rem -= major - minor;
+      pixel += minorStep;
+    } else {
+      rem += minor;
+    }
+  }
 }
 
 // One prefetch per row of the box: a flake's row is a few pixels, within
@@ -386,6 +425,17 @@ void TPainter::PrefetchLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) cons
   if (steps > 4 * (width + height)) return;
   const int64_t xStep = dx * (int64_t{1} << 32) / steps;
   const int64_t yStep = dy * (int64_t{1} << 32) / steps;
+  if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 && y1 < height) {
+    // Every point lies between the two ends, so inside: no test per point.
+    const TPixel* start = Target_.Row(static_cast<int32_t>(y0)) + x0;
+    const ptrdiff_t pitch = Target_.Pitch();
+    int64_t x = 0;
+    int64_t y = 0;
+    for (int64_t i = 0; i <= steps; ++i, x += xStep, y += yStep) {
+      __builtin_prefetch(start + (y >> 32) * pitch + (x >> 32), 1);
+    }
+    return;
+  }
   int64_t x = x0 * (int64_t{1} << 32);
   int64_t y = y0 * (int64_t{1} << 32);
   for (int64_t i = 0; i <= steps; ++i, x += xStep, y += yStep) {

@@ -46,6 +46,8 @@ class TPainter {
   void PrefetchLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
 
  private:
+  void LineInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel color);
+
   TBitmap& Target_;
   TPixelUndo* Undo_;
 };

@@ -10,11 +10,34 @@
 #include <vector>
 
 #include "common/uErrors.h"
+#include "common/uMath.h"
 #include "common/uSceneBitmap.h"
 #include "render/uPixelUndo.h"
 #include "render/uWeatherSpeed.h"
 
 namespace qx {
+
+// RoundToInt64 (halves to the even neighbour), which goes through the C
+// library's llrint; this takes the positions a particle has on or near
+// the frame the short way, by truncation and what it left over, which are
+// exact for every value below 2^31 in magnitude. Where doubles are
+// computed with more precision than they hold (x87), a value may not be
+// the double llrint would be given, so it goes there.
+inline int64_t RoundPosition(double value) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+  return RoundToInt64(value);
+#else
+  constexpr double kShortWay = 2147483648.0;
+  if (!(value > -kShortWay && value < kShortWay)) return RoundToInt64(value);
+  const auto whole = static_cast<int32_t>(value);
+  const double rest = value - whole;
+  const bool odd = (whole & 1) != 0;
+  // Without branches: the fractions of scattered particles are anyone's guess.
+  const bool up = (rest > 0.5) | ((rest == 0.5) & odd);
+  const bool down = (rest < -0.5) | ((rest == -0.5) & odd);
+  return int64_t{whole} + int64_t{up} - int64_t{down};
+#endif
+}
 
 template <class TParticle>
 class TParticleEffect {
@@ -42,25 +65,6 @@ class TParticleEffect {
     Particles_.assign(static_cast<size_t>(Count_), TParticle{});
   }
 
-  // The particles' indices ordered by the row key gives them, top first.
-  // The order is kept from frame to frame, when particles have moved a
-  // little and few have wrapped round, so sorting it again is cheap.
-  template <class TRowOf>
-  const std::vector<uint32_t>& TopDownOrder(TRowOf rowOf) {
-    if (TopDown_.size() != Particles_.size()) {
-      TopDown_.resize(Particles_.size());
-      for (size_t i = 0; i < TopDown_.size(); ++i) TopDown_[i] = static_cast<uint32_t>(i);
-    }
-    const auto above = [&](uint32_t a, uint32_t b) { return rowOf(Particles_[a]) < rowOf(Particles_[b]); };
-    for (size_t i = 1; i < TopDown_.size(); ++i) {
-      const uint32_t index = TopDown_[i];
-      size_t j = i;
-      for (; j > 0 && above(index, TopDown_[j - 1]); --j) TopDown_[j] = TopDown_[j - 1];
-      TopDown_[j] = index;
-    }
-    return TopDown_;
-  }
-
   int32_t BitmapWidth() const { return Bitmap_ ? Bitmap_->Width() : 0; }
   int32_t BitmapHeight() const { return Bitmap_ ? Bitmap_->Height() : 0; }
   double SpeedFactor() const { return WeatherSpeedFactor(SpeedIndex_, SpeedPercent_); }
@@ -71,9 +75,6 @@ class TParticleEffect {
   int32_t SpeedIndex_ = 10;
   int32_t SpeedPercent_ = 100;
   std::vector<TParticle> Particles_;
-
- private:
-  std::vector<uint32_t> TopDown_;
 };
 
 }  // namespace qx

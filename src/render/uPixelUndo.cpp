@@ -6,8 +6,9 @@ namespace qx {
 
 void TPixelUndo::Begin(TBitmap& target) {
   Target_ = &target;
+  First_ = target.Data();
   Limit_ = target.PixelCount() / 2;
-  Entries_.clear();
+  Used_ = 0;
   Shapes_.clear();
   Snapshot_ = false;
 }
@@ -19,15 +20,16 @@ TBitmap TPixelUndo::Before() const {
   if (Snapshot_) return Before_;
   TBitmap before = *Target_;
   const auto pitch = static_cast<uint32_t>(Target_->Pitch());
-  for (auto entry = Entries_.rbegin(); entry != Entries_.rend(); ++entry) {
-    before.Row(static_cast<int32_t>(entry->Offset / pitch))[entry->Offset % pitch] = entry->Old;
+  for (size_t i = Used_; i-- > 0;) {
+    const TEntry& entry = Entries_[i];
+    before.Row(static_cast<int32_t>(entry.Offset / pitch))[entry.Offset % pitch] = entry.Old;
   }
   return before;
 }
 
 void TPixelUndo::TakeSnapshot() {
   Before_ = Before();
-  Entries_.clear();
+  Used_ = 0;
   Shapes_.clear();
   Snapshot_ = true;
 }
@@ -42,7 +44,7 @@ void TPixelUndo::Restore() {
     // writes do not wait for their lines one by one.
     constexpr size_t kAhead = 32;
     TPixel* first = Target_->Data();
-    const size_t count = Entries_.size();
+    const size_t count = Used_;
     for (size_t i = count; i-- > 0;) {
       if (i >= kAhead) __builtin_prefetch(first + Entries_[i - kAhead].Offset, 1);
       first[Entries_[i].Offset] = Entries_[i].Old;
@@ -51,9 +53,16 @@ void TPixelUndo::Restore() {
   Forget();
 }
 
+// Room for count entries, and more for the frames to come, never beyond
+// the record's limit.
+void TPixelUndo::Grow(size_t count) {
+  Entries_.resize(std::max(count, std::min(std::max(2 * Entries_.size(), size_t{1024}), Limit_)));
+}
+
 void TPixelUndo::Forget() {
   Target_ = nullptr;
-  Entries_.clear();
+  First_ = nullptr;
+  Used_ = 0;
   Shapes_.clear();
   Snapshot_ = false;
 }

@@ -25,13 +25,25 @@ class TPixelUndo {
 
   // Called before *pixel, a pixel of the target, is overwritten.
   void Save(TPixel* pixel) {
-    if (Target_ == nullptr || Snapshot_) return;
-    if (Entries_.size() >= Limit_) {
-      TakeSnapshot();
-      return;
-    }
-    Entries_.push_back({static_cast<uint32_t>(pixel - Target_->Data()), *pixel});
+    if (Reserve(1)) Keep(pixel);
   }
+
+  // Called before a shape overwrites up to count pixels of the target:
+  // true when they are to be saved, each with Keep before it is written;
+  // false when nothing needs saving (no record, or the record has become
+  // a copy of the frame).
+  bool Reserve(size_t count) {
+    if (Target_ == nullptr || Snapshot_) return false;
+    if (count > Limit_ - Used_) {
+      TakeSnapshot();
+      return false;
+    }
+    if (count > Entries_.size() - Used_) Grow(Used_ + count);
+    return true;
+  }
+  // Saves *pixel after a Reserve that returned true, at most once per
+  // pixel reserved.
+  void Keep(const TPixel* pixel) { Entries_[Used_++] = {static_cast<uint32_t>(pixel - First_), *pixel}; }
 
   // Called with a box holding every pixel a shape is about to write (the
   // painter's box of an ellipse or a line, clipped to the target). A box
@@ -68,10 +80,15 @@ class TPixelUndo {
   };
 
   void TakeSnapshot();
+  void Grow(size_t count);
 
   TBitmap* Target_ = nullptr;
+  const TPixel* First_ = nullptr;
   size_t Limit_ = 0;
+  // Entries 0 .. Used_ - 1 hold the record; the rest is room kept from
+  // frame to frame.
   std::vector<TEntry> Entries_;
+  size_t Used_ = 0;
   std::vector<TFrameRect> Shapes_;
   bool Snapshot_ = false;
   TBitmap Before_;

@@ -2,6 +2,7 @@
 // Slanting two-tone rain streaks drawn over the water frame: each Step
 // moves every drop by one frame and paints its streak.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,12 +37,19 @@ class TRain : public TParticleEffect<TRainDrop> {
   struct TStreak {
     int64_t X0 = 0, Y0 = 0, Xm = 0, Ym = 0, X1 = 0, Y1 = 0;
   };
+  // Where the streak of a drop of each length class (FallSpeed x Length)
+  // ends and bends, measured from its upper end: the same for every drop
+  // of the class wherever it lies, unless a rounding tie lies on the way.
+  struct TReach {
+    bool Shared = false;
+    int64_t X1 = 0, Y1 = 0, Xm = 0, Ym = 0;
+  };
+  static constexpr int64_t kReachClasses = 17;
+  void PrepareReaches(double slant);
   TStreak StreakOf(const TRainDrop& drop, double slant) const;
-  // Asks for the memory of this frame's streaks, top to bottom.
-  void PrefetchStreaks();
   void DrawDrops();
 
-  std::vector<TStreak> Streaks_;  // this frame's, kept for its memory
+  std::array<TReach, kReachClasses> Reaches_{};
 
   int32_t Angle_ = 90;
   int32_t DropLength_ = 10;

@@ -1,8 +1,8 @@
 #include "render/uSnow.h"
 
 #include <algorithm>
+#include <array>
 
-#include "common/uMath.h"
 #include "common/uRandom.h"
 #include "render/uPainter.h"
 
@@ -14,6 +14,8 @@ constexpr int32_t kMinSize = 2;
 constexpr int32_t kMaxSize = 4;
 constexpr TPixel kOutline = RGBPixel(225, 225, 225);
 constexpr TPixel kFill = RGBPixel(255, 255, 255);
+// How many flakes ahead of the one drawn their memory is asked for.
+constexpr size_t kFlakesAhead = 16;
 
 // The box a flake is drawn in. Step has wrapped X and Y below the bitmap's
 // size and kept Size in 2..4, so the box edges cannot overflow.
@@ -23,7 +25,7 @@ struct TFlakeBox {
   int64_t Size;
 };
 
-TFlakeBox BoxOf(const TFlake& flake) { return {RoundToInt64(flake.X), RoundToInt64(flake.Y), flake.Size}; }
+TFlakeBox BoxOf(const TFlake& flake) { return {RoundPosition(flake.X), RoundPosition(flake.Y), flake.Size}; }
 
 }  // namespace
 
@@ -55,26 +57,26 @@ void TSnow::Step() {
   DrawFlakes();
 }
 
-void TSnow::PrefetchFlakes() {
-  if (!Bitmap_) return;
-  const TPainter painter(*Bitmap_);
-  for (const uint32_t i : TopDownOrder([](const TFlake& flake) { return flake.Y; })) {
-    const TFlakeBox box = BoxOf(Particles_[i]);
-    painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
-  }
-}
-
 // The flakes lie scattered over a frame that is mostly out of the cache,
-// each row a page or two of its own. Their rows are asked for first, top
-// to bottom, so that neighbouring rows share the walks through the page
-// tables; then the flakes are drawn in their own order, which decides
-// where they overlap.
+// each row a page or two of its own. The rows of a flake some flakes ahead
+// are asked for while one is drawn, so that the memory of several flakes
+// is on its way at once; the flakes are drawn in their own order, which
+// decides where they overlap.
 void TSnow::DrawFlakes() {
   if (!Bitmap_) return;
-  PrefetchFlakes();
   TPainter painter(*Bitmap_, Undo_);
-  for (const TFlake& flake : Particles_) {
-    const TFlakeBox box = BoxOf(flake);
+  const size_t count = Particles_.size();
+  // The boxes of the flakes from the one drawn to the one asked for.
+  std::array<TFlakeBox, kFlakesAhead> ahead;
+  const auto prefetch = [&](size_t i) {
+    const TFlakeBox box = BoxOf(Particles_[i]);
+    ahead[i % kFlakesAhead] = box;
+    painter.PrefetchBox(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size);
+  };
+  for (size_t i = 0; i < std::min(kFlakesAhead, count); ++i) prefetch(i);
+  for (size_t i = 0; i < count; ++i) {
+    const TFlakeBox box = ahead[i % kFlakesAhead];
+    if (i + kFlakesAhead < count) prefetch(i + kFlakesAhead);
     painter.FillEllipse(box.X0, box.Y0, box.X0 + box.Size, box.Y0 + box.Size, kOutline, kFill);
   }
 }

@@ -27,8 +27,6 @@ class TSnow : public TParticleEffect<TFlake> {
   std::vector<TFlake>& Flakes() { return Particles_; }
 
  private:
-  // Asks for the memory of the flakes' rows, top to bottom.
-  void PrefetchFlakes();
   void DrawFlakes();
 };
 

@@ -70,6 +70,21 @@ TEST(ChangedRects, NearBoxesMergeAndFarOnesStayApart) {
   }
 }
 
+// The weather hands over each particle's box of the last frame and of
+// this one, in the same order of particles: the two go as one update, even
+// across a strip's edge, and a particle that left the frame (here the
+// second) or came in does not put the others out of step.
+TEST(ChangedRects, AParticlesTwoBoxesGoAsOne) {
+  const std::vector<TFrameRect> last = {{100, 12, 104, 16}, {900, 500, 904, 504}, {1500, 30, 1503, 42}};
+  const std::vector<TFrameRect> now = {{101, 16, 105, 20}, {1500, 39, 1503, 51}, {40, 0, 44, 3}};
+  TChangedRects rects;
+  rects.Build(1920, 1080, {}, last, now);
+  std::vector<TFrameRect> sent = rects.Rects();
+  std::sort(sent.begin(), sent.end(), [](const TFrameRect& a, const TFrameRect& b) { return a.Left < b.Left; });
+  EXPECT_EQ(sent, (std::vector<TFrameRect>{
+                      {40, 0, 44, 3}, {100, 12, 105, 20}, {900, 500, 904, 504}, {1500, 30, 1503, 51}}));
+}
+
 // Thousands of scattered particles give at most the list's bound, still
 // covering each of them, and far fewer pixels than the frame holds.
 TEST(ChangedRects, ManyScatteredBoxesStayWithinTheBoundAndCovered) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
+#include "common/uMath.h"
 #include "render/uPixelUndo.h"
 #include "render/uRain.h"
 #include "render/uSnow.h"
@@ -118,6 +121,25 @@ TYPED_TEST(ParticleEffectTest, TheUndoRecordTakesOffExactlyWhatWasDrawn) {
       EXPECT_FALSE(undo.Recording());
     }
   }
+}
+
+// Positions are rounded as everywhere else, halves to the even
+// neighbour, on the frame and far away from it.
+TEST(RoundPosition, RoundsAsRoundToInt64) {
+  const double big = 2147483648.0;
+  std::vector<double> values = {0.0,   -0.0,  0.5,    -0.5,   1.5,       -1.5,       2.5,      -2.5,
+                                0.49,  -0.49, 0.51,   -0.51,  1919.5,    1920.5,     -20.5,    -19.5,
+                                big,   -big,  big - 0.5, -big + 0.5, big - 1.5, -big + 1.5, 1e18, -1e18,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (const double half : {0.5, 1.5, 1080.5, -6.5}) {
+    values.push_back(std::nextafter(half, 0.0));
+    values.push_back(std::nextafter(half, 1e9));
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> position(-3000.0, 3000.0);
+  for (int i = 0; i < 1000; ++i) values.push_back(position(random));
+  for (const double value : values) EXPECT_EQ(RoundPosition(value), RoundToInt64(value)) << value;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "common/TestSupport.h"
 #include "common/uErrors.h"
 #include "common/uMath.h"
 #include "common/uRandom.h"
+#include "render/uPainter.h"
 #include "render/uRain.h"
 
 namespace qx {
@@ -251,6 +254,52 @@ TEST_F(RainTest, SlantedStreakBendsAtItsDivisionPoint) {
   EXPECT_EQ(Frame.Pixel(5, 2), Grey(195)) << "starts at the drop";
   EXPECT_EQ(Frame.Pixel(12, 13), Grey(255)) << "the bright part starts on the pixel the dim one left out";
   EXPECT_EQ(Frame.Pixel(16, 18), kWater) << "the lower end is left out";
+}
+
+// Every streak ends and bends where the rounding of its ends says, for
+// whole and fractional lengths, every slant, and drops on and off the
+// frame, also where a position or a length lies on a half.
+TEST_F(RainTest, StreaksEndWhereTheirRoundedEndsSay) {
+  Resize(120, 90);
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> x(-30.0, 150.0);
+  std::uniform_real_distribution<double> y(-30.0, 120.0);
+  std::uniform_int_distribution<int32_t> fallSpeed(2, 4);
+  std::uniform_int_distribution<int32_t> length(1, 4);
+  for (const int32_t dropLength : {10, 15, 7, 25, 0, -10, -15}) {
+    for (const int32_t angle : {90, 80, 100, 45, 135, 30, 150, 60}) {
+      SCOPED_TRACE(testing::Message() << "drop length " << dropLength << ", angle " << angle);
+      Rain.SetCount(60);
+      Rain.Init();
+      for (size_t i = 0; i < Rain.Drops().size(); ++i) {
+        TRainDrop& drop = Rain.Drops()[i];
+        drop = TRainDrop{x(random), y(random), fallSpeed(random), length(random)};
+        if (i % 4 == 0) drop.X = std::floor(drop.X) + 0.5;
+        if (i % 6 == 0) drop.Y = std::floor(drop.Y) + 0.5;
+      }
+      Frame = Water;
+      Rain.SetAngle(angle);
+      Rain.SetDropLength(dropLength);
+      DrawInPlace();
+      // Drawn where the step left them (a few wrapped round).
+      TBitmap expected = Water;
+      TPainter painter(expected);
+      const double slant = CosDeg(angle);
+      for (const TRainDrop& drop : Rain.Drops()) {
+        const int64_t x0 = RoundToInt64(drop.X);
+        const int64_t y0 = RoundToInt64(drop.Y);
+        const int64_t lengthClass = int64_t{drop.FallSpeed} * drop.Length;
+        const int64_t y1 = RoundToInt64(static_cast<double>(y0) + lengthClass * (dropLength / 10.0));
+        const int64_t x1 = RoundToInt64(static_cast<double>(x0) + slant * (static_cast<double>(y1) - y0));
+        const int64_t xm = RoundToInt64(x0 + 2 * (static_cast<double>(x1) - x0) / 3);
+        const int64_t ym = RoundToInt64(y0 + 2 * (static_cast<double>(y1) - y0) / 3);
+        const auto v = static_cast<uint8_t>(200 + 55 / (5 - drop.FallSpeed));
+        painter.Line(x0, y0, xm, ym, Grey(static_cast<uint8_t>(v - 60)));
+        painter.Line(xm, ym, x1, y1, Grey(v));
+      }
+      ASSERT_EQ(Frame, expected);
+    }
+  }
 }
 
 TEST_F(RainTest, NegativeSpeedLetsDropsRiseAndLeaveForGood) {
