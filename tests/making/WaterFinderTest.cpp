@@ -137,25 +137,25 @@ struct TPhotoCase {
 };
 
 const TPhotoCase kPhotoCases[] = {
-    {"misty-lake", {{480, 520}}, {}, 975, 5},
-    {"dusk-lake", {{300, 520}}, {}, 985, 5},
-    {"boats-lake", {{300, 255}}, {}, 905, 15},
-    {"deck-lake", {{300, 200}}, {}, 955, 23},
-    {"night-sea", {{300, 820}}, {}, 995, 10},
-    {"dune-sea", {{150, 230}}, {}, 880, 12},
-    {"fog-pier", {{80, 420}}, {}, 430, 48},
-    {"forest-stream", {{420, 520}}, {}, 225, 39},
-    {"water-drop", {{300, 450}}, {}, 370, 5},
+    {"misty-lake", {{480, 520}}, {}, 978, 3},
+    {"dusk-lake", {{300, 520}}, {}, 994, 11},
+    {"boats-lake", {{300, 255}}, {}, 941, 15},
+    {"deck-lake", {{300, 200}}, {}, 991, 20},
+    {"night-sea", {{300, 820}}, {}, 997, 8},
+    {"dune-sea", {{150, 230}}, {}, 964, 18},
+    {"fog-pier", {{80, 420}}, {}, 435, 59},
+    {"forest-stream", {{420, 520}}, {}, 432, 62},
+    {"water-drop", {{300, 450}}, {}, 376, 3},
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
     // to black at the top.
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 965, 68},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 915, 18},
-    {"fog-pier", {{80, 420}}, {{480, 100}}, 380, 16},
-    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 835, 48},
-    {"forest-stream", {{420, 520}, {470, 400}}, {}, 310, 41},
-    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 111},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 970, 31},
+    {"fog-pier", {{80, 420}}, {{480, 100}}, 394, 16},
+    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 841, 51},
+    {"forest-stream", {{420, 520}, {470, 400}}, {}, 567, 68},
+    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
@@ -193,6 +193,27 @@ TEST_P(WaterPhotoSet, FindsTheWaterOfTheHandMadeMask) {
 
   // The same photo and taps give the same bytes.
   EXPECT_TRUE(FindWater(photo, {c.Water, c.NotWater}) == mask);
+}
+
+// A tap on the gravel of a beach finds a wide stretch of it, as smooth in
+// colour as water but far rougher than the rest of the photo: refused.
+TEST(WaterFinder, ATapOnAPebbleBeachIsRefused) {
+  const std::filesystem::path folder = test::SourceDir() / "tests" / "making" / "water-photos";
+  const TBitmap photo = ReadImageFile((folder / "boats-lake.jpg").string());
+  for (const TTap tap : {TTap{700, 500}, TTap{150, 580}}) {
+    try {
+      FindWater(photo, {{tap}, {}});
+      ADD_FAILURE() << "no error for the tap " << tap.X << "," << tap.Y;
+    } catch (const EQxError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("What was found at " + std::to_string(tap.X) + "," +
+                                                     std::to_string(tap.Y) + " is far rougher than the rest of the photo",
+                                                 0),
+                0u)
+          << error.what();
+    }
+  }
+  // The lake of the same photo is smoother than its land.
+  EXPECT_GT(FindWater(photo, {{{300, 255}}, {}}).Count(), 50000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, WaterPhotoSet, ::testing::ValuesIn(kPhotoCases), test::CaseName);
