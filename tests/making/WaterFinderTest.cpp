@@ -156,6 +156,8 @@ const TPhotoCase kPhotoCases[] = {
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 841, 51},
     {"forest-stream", {{420, 520}, {470, 400}}, {}, 567, 68},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
+    {"rough-sea", {{400, 400}}, {}, 955, 5},
+    {"mountain-lake", {{480, 430}}, {}, 905, 15},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

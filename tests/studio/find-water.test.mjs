@@ -22,6 +22,8 @@ const cases = [
   { name: 'fog-pier', at: [80, 420], not: [[480, 100]] },
   { name: 'forest-stream', at: [420, 520] },
   { name: 'water-drop', at: [300, 450] },
+  { name: 'rough-sea', at: [400, 400] },
+  { name: 'mountain-lake', at: [480, 430] },
 ];
 
 let server;
