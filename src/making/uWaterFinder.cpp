@@ -16,8 +16,10 @@ namespace {
 // but a patch of the colour of the tap, such as a leaf.
 constexpr size_t kLeastWaterShare = 200;  // one cell in two hundred
 constexpr size_t kLeastWaterCells = 12;
-// How much further the second growth reaches than the first.
+// How much further the later growths reach than the first, and how many
+// there are: each learns from the water of the one before.
 constexpr int32_t kFurtherCost = 2;
+constexpr int32_t kLearningGrowths = 2;
 // Water is smoother than the land around it, even white water among rocks
 // is no rougher; what is much rougher than the rest of the photo (twice as
 // rough, and rougher than the ripples of a lake in the wind) is the gravel
@@ -84,20 +86,22 @@ void DrawLabels(const TBitmap& photo, const TReducedPhoto& reduced, const std::v
   }
 }
 
-// The water of a first growth, then of a second that reaches further
+// The water of a first growth, then of growths that reach further
 // (kFurtherCost times the cost) over the cells that look like the water the
-// first one found, while land pays more to take them.
-std::vector<ECellLabel> GrowInTwoPasses(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
+// one before found, while land pays more to take them.
+std::vector<ECellLabel> GrowAndLearn(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
                                         const std::vector<TCellPoint>& notWater) {
   const TGrowthCosts costs;
   std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
   CutAtMirrorShore(reduced, labels);
-  std::vector<uint8_t> mayEnter = CellsLikeTheWater(reduced, labels, !notWater.empty());
-  for (size_t i = 0; i < labels.size(); ++i) mayEnter[i] = mayEnter[i] || labels[i] == ECellLabel::Water;
   TGrowthCosts further = costs;
   further.MaxCost = costs.MaxCost * kFurtherCost;
-  labels = GrowWater(reduced, water, notWater, further, mayEnter);
-  CutAtMirrorShore(reduced, labels);
+  for (int32_t growth = 0; growth < kLearningGrowths; ++growth) {
+    std::vector<uint8_t> mayEnter = CellsLikeTheWater(reduced, labels, !notWater.empty());
+    for (size_t i = 0; i < labels.size(); ++i) mayEnter[i] = mayEnter[i] || labels[i] == ECellLabel::Water;
+    labels = GrowWater(reduced, water, notWater, further, mayEnter);
+    CutAtMirrorShore(reduced, labels);
+  }
   return labels;
 }
 
@@ -134,7 +138,7 @@ TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps) {
   for (const TTap& tap : taps.Water) water.push_back(CellOf(photo, reduced, tap));
   for (const TTap& tap : taps.NotWater) notWater.push_back(CellOf(photo, reduced, tap));
 
-  const std::vector<ECellLabel> labels = GrowInTwoPasses(reduced, water, notWater);
+  const std::vector<ECellLabel> labels = GrowAndLearn(reduced, water, notWater);
   const size_t found = static_cast<size_t>(std::count(labels.begin(), labels.end(), ECellLabel::Water));
   if (found < std::max(kLeastWaterCells, labels.size() / kLeastWaterShare)) {
     throw EQxError("Nothing like water was found at " + TapsText(taps.Water) + ": tap on the open water itself");

@@ -19,7 +19,8 @@
 // colours and how rough it is at the photo's own scale, against the land
 // beside and below it, and reaches twice as far over the cells near the
 // first water that look like it, while land pays twice as much to take them:
-// the dark, smooth water under a wall or between blades of grass.
+// the dark, smooth water under a wall or between blades of grass. A third
+// learns again from the second.
 // The border of the reduced mask is then drawn again at full size, each
 // pixel taking the side whose colour it is nearer to.
 //

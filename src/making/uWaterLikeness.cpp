@@ -21,7 +21,7 @@ constexpr int64_t kWaterOdds = 4;
 constexpr int64_t kLandOdds = 3;
 // A second growth reaches at most this many cells, across and then down or
 // up, beyond the first water.
-constexpr int32_t kReachCells = 12;
+constexpr int32_t kReachCells = 9;
 // Shares are counted in this many parts.
 constexpr int64_t kParts = 4096;
 

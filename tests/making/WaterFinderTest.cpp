@@ -138,26 +138,26 @@ struct TPhotoCase {
 
 const TPhotoCase kPhotoCases[] = {
     {"misty-lake", {{480, 520}}, {}, 978, 3},
-    {"dusk-lake", {{300, 520}}, {}, 994, 11},
-    {"boats-lake", {{300, 255}}, {}, 941, 15},
+    {"dusk-lake", {{300, 520}}, {}, 995, 14},
+    {"boats-lake", {{300, 255}}, {}, 943, 15},
     {"deck-lake", {{300, 200}}, {}, 991, 20},
     {"night-sea", {{300, 820}}, {}, 997, 8},
-    {"dune-sea", {{150, 230}}, {}, 964, 18},
+    {"dune-sea", {{150, 230}}, {}, 970, 20},
     {"fog-pier", {{80, 420}}, {}, 435, 59},
-    {"forest-stream", {{420, 520}}, {}, 432, 62},
-    {"water-drop", {{300, 450}}, {}, 376, 3},
+    {"forest-stream", {{420, 520}}, {}, 492, 66},
+    {"water-drop", {{300, 450}}, {}, 375, 3},
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
     // to black at the top.
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 111},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 970, 31},
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 68},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 973, 33},
     {"fog-pier", {{80, 420}}, {{480, 100}}, 394, 16},
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 841, 51},
-    {"forest-stream", {{420, 520}, {470, 400}}, {}, 567, 68},
+    {"forest-stream", {{420, 520}, {470, 400}}, {}, 613, 73},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
-    {"rough-sea", {{400, 400}}, {}, 955, 5},
-    {"mountain-lake", {{480, 430}}, {}, 905, 15},
+    {"rough-sea", {{400, 400}}, {}, 962, 3},
+    {"mountain-lake", {{480, 430}}, {}, 949, 14},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
