@@ -149,13 +149,15 @@ const TPhotoCase kPhotoCases[] = {
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
-    // to black at the top.
+    // to black at the top (one tap on the light water and one on the dark
+    // find it all).
     {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 68},
     {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 973, 33},
     {"fog-pier", {{80, 420}}, {{480, 100}}, 394, 16},
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 841, 51},
     {"forest-stream", {{420, 520}, {470, 400}}, {}, 613, 73},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
+    {"water-drop", {{300, 450}, {480, 100}}, {}, 971, 3},
     {"rough-sea", {{400, 400}}, {}, 962, 3},
     {"mountain-lake", {{480, 430}}, {}, 949, 14},
 };
