@@ -160,6 +160,11 @@ const TPhotoCase kPhotoCases[] = {
     {"water-drop", {{300, 450}, {480, 100}}, {}, 971, 3},
     {"rough-sea", {{400, 400}}, {}, 962, 3},
     {"mountain-lake", {{480, 430}}, {}, 949, 14},
+    {"iceberg-lake", {{480, 480}}, {}, 980, 65},
+    {"cliff-mirror", {{480, 500}}, {}, 875, 68},
+    {"rocky-bay", {{400, 250}}, {}, 910, 44},
+    {"bridge-river", {{560, 520}}, {}, 80, 5},
+    {"surf", {{480, 320}}, {}, 325, 5},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

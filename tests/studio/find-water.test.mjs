@@ -24,6 +24,11 @@ const cases = [
   { name: 'water-drop', at: [300, 450] },
   { name: 'rough-sea', at: [400, 400] },
   { name: 'mountain-lake', at: [480, 430] },
+  { name: 'iceberg-lake', at: [480, 480] },
+  { name: 'cliff-mirror', at: [480, 500] },
+  { name: 'rocky-bay', at: [400, 250] },
+  { name: 'bridge-river', at: [560, 520] },
+  { name: 'surf', at: [480, 320] },
 ];
 
 let server;
