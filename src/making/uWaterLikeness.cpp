@@ -112,8 +112,16 @@ std::vector<uint8_t> CellsLikeTheWater(const TReducedPhoto& reduced, const std::
   }
   if (water.Count < kLeastSample || land.Count < kLeastSample) return like;
   const std::vector<uint8_t> near = NearTheWater(width, height, labels);
+  // Water lies below its shore: no cell above the highest water of the
+  // columns within kReachCells is like it.
+  std::vector<int32_t> highest(width, height);
+  for (int32_t x = 0; x < width; ++x) {
+    for (int32_t nx = std::max(0, x - kReachCells); nx <= std::min(width - 1, x + kReachCells); ++nx) {
+      highest[x] = std::min(highest[x], tops[nx]);
+    }
+  }
   for (size_t cell = 0; cell < cellCount; ++cell) {
-    if (!near[cell]) continue;
+    if (!near[cell] || static_cast<int32_t>(cell / width) < highest[cell % width]) continue;
     like[cell] = water.Likeness(boxes[cell], bands[cell]) * kWaterOdds > land.Likeness(boxes[cell], bands[cell]) * kLandOdds;
   }
   return like;

@@ -138,33 +138,33 @@ struct TPhotoCase {
 
 const TPhotoCase kPhotoCases[] = {
     {"misty-lake", {{480, 520}}, {}, 978, 3},
-    {"dusk-lake", {{300, 520}}, {}, 995, 14},
-    {"boats-lake", {{300, 255}}, {}, 943, 15},
+    {"dusk-lake", {{300, 520}}, {}, 987, 3},
+    {"boats-lake", {{300, 255}}, {}, 942, 15},
     {"deck-lake", {{300, 200}}, {}, 991, 20},
     {"night-sea", {{300, 820}}, {}, 997, 8},
-    {"dune-sea", {{150, 230}}, {}, 970, 20},
-    {"fog-pier", {{80, 420}}, {}, 435, 59},
-    {"forest-stream", {{420, 520}}, {}, 492, 66},
+    {"dune-sea", {{150, 230}}, {}, 957, 19},
+    {"fog-pier", {{80, 420}}, {}, 434, 48},
+    {"forest-stream", {{420, 520}}, {}, 450, 55},
     {"water-drop", {{300, 450}}, {}, 375, 3},
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
     // to black at the top (one tap on the light water and one on the dark
     // find it all).
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 68},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 973, 33},
-    {"fog-pier", {{80, 420}}, {{480, 100}}, 394, 16},
-    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 841, 51},
-    {"forest-stream", {{420, 520}, {470, 400}}, {}, 613, 73},
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 76},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 970, 25},
+    {"fog-pier", {{80, 420}}, {{480, 100}}, 387, 15},
+    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 840, 51},
+    {"forest-stream", {{420, 520}, {470, 400}}, {}, 618, 61},
     {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
-    {"water-drop", {{300, 450}, {480, 100}}, {}, 971, 3},
-    {"rough-sea", {{400, 400}}, {}, 962, 3},
+    {"water-drop", {{300, 450}, {480, 100}}, {}, 969, 3},
+    {"rough-sea", {{400, 400}}, {}, 960, 3},
     {"mountain-lake", {{480, 430}}, {}, 949, 14},
-    {"iceberg-lake", {{480, 480}}, {}, 980, 65},
-    {"cliff-mirror", {{480, 500}}, {}, 875, 68},
-    {"rocky-bay", {{400, 250}}, {}, 910, 44},
-    {"bridge-river", {{560, 520}}, {}, 80, 5},
-    {"surf", {{480, 320}}, {}, 325, 5},
+    {"iceberg-lake", {{480, 480}}, {}, 984, 77},
+    {"cliff-mirror", {{480, 500}}, {}, 955, 72},
+    {"rocky-bay", {{400, 250}}, {}, 922, 43},
+    {"bridge-river", {{560, 520}}, {}, 124, 3},
+    {"surf", {{480, 320}}, {}, 337, 3},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
