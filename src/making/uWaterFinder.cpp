@@ -90,7 +90,7 @@ void DrawLabels(const TBitmap& photo, const TReducedPhoto& reduced, const std::v
 // (kFurtherCost times the cost) over the cells that look like the water the
 // one before found, while land pays more to take them.
 std::vector<ECellLabel> GrowAndLearn(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
-                                        const std::vector<TCellPoint>& notWater) {
+                                     const std::vector<TCellPoint>& notWater) {
   const TGrowthCosts costs;
   std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
   CutAtMirrorShore(reduced, labels);

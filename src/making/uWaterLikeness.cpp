@@ -77,7 +77,9 @@ std::vector<uint8_t> NearTheWater(int32_t width, int32_t height, const std::vect
   auto isWater = [&](size_t cell) { return labels[cell] == ECellLabel::Water; };
   auto isAcross = [&](size_t cell) { return across[cell] != 0; };
   for (int32_t y = 0; y < height; ++y) spread(static_cast<size_t>(y) * width, 1, width, isWater, across);
-  for (int32_t x = 0; x < width; ++x) spread(static_cast<size_t>(x), static_cast<size_t>(width), height, isAcross, near);
+  for (int32_t x = 0; x < width; ++x) {
+    spread(static_cast<size_t>(x), static_cast<size_t>(width), height, isAcross, near);
+  }
   return near;
 }
 
@@ -122,7 +124,9 @@ std::vector<uint8_t> CellsLikeTheWater(const TReducedPhoto& reduced, const std::
   }
   for (size_t cell = 0; cell < cellCount; ++cell) {
     if (!near[cell] || static_cast<int32_t>(cell / width) < highest[cell % width]) continue;
-    like[cell] = water.Likeness(boxes[cell], bands[cell]) * kWaterOdds > land.Likeness(boxes[cell], bands[cell]) * kLandOdds;
+    const int64_t asWater = water.Likeness(boxes[cell], bands[cell]);
+    const int64_t asLand = land.Likeness(boxes[cell], bands[cell]);
+    like[cell] = asWater * kWaterOdds > asLand * kLandOdds;
   }
   return like;
 }

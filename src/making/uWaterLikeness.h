@@ -16,9 +16,10 @@ namespace qx {
 
 // One byte per cell: 1 where the cell lies near the water of `labels`, no
 // higher than its top in the columns around, and is more like it than like
-// the land at and below the water's level, 0 elsewhere. With `allLand` all the land counts: after a "not water" tap,
-// what the person marked may look like the water and lie above it (fog over
-// a lake). All 0 when there is too little of either side to learn from.
+// the land at and below the water's level, 0 elsewhere. With `allLand` all
+// the land counts: after a "not water" tap, what the person marked may look
+// like the water and lie above it (fog over a lake). All 0 when there is too
+// little of either side to learn from.
 std::vector<uint8_t> CellsLikeTheWater(const TReducedPhoto& reduced, const std::vector<ECellLabel>& labels,
                                        bool allLand);
 

@@ -214,11 +214,9 @@ TEST(WaterFinder, ATapOnAPebbleBeachIsRefused) {
       FindWater(photo, {{tap}, {}});
       ADD_FAILURE() << "no error for the tap " << tap.X << "," << tap.Y;
     } catch (const EQxError& error) {
-      EXPECT_EQ(std::string(error.what()).rfind("What was found at " + std::to_string(tap.X) + "," +
-                                                     std::to_string(tap.Y) + " is far rougher than the rest of the photo",
-                                                 0),
-                0u)
-          << error.what();
+      const std::string expected = "What was found at " + std::to_string(tap.X) + "," + std::to_string(tap.Y) +
+                                   " is far rougher than the rest of the photo";
+      EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
     }
   }
   // The lake of the same photo is smoother than its land.
