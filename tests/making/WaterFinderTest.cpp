@@ -165,6 +165,7 @@ const TPhotoCase kPhotoCases[] = {
     {"rocky-bay", {{400, 250}}, {}, 922, 43},
     {"bridge-river", {{560, 520}}, {}, 124, 3},
     {"surf", {{480, 320}}, {}, 337, 3},
+    {"lagoon-jetty", {{380, 480}}, {}, 560, 78},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {

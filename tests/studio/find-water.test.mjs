@@ -29,6 +29,7 @@ const cases = [
   { name: 'rocky-bay', at: [400, 250] },
   { name: 'bridge-river', at: [560, 520] },
   { name: 'surf', at: [480, 320] },
+  { name: 'lagoon-jetty', at: [380, 480] },
 ];
 
 let server;
