@@ -7,6 +7,7 @@
 #include "uReducedPhoto.h"
 #include "uWaterGrowth.h"
 #include "uMirrorShore.h"
+#include "uShoreClimb.h"
 #include "uWaterLikeness.h"
 
 namespace qx {
@@ -86,7 +87,8 @@ void DrawLabels(const TBitmap& photo, const TReducedPhoto& reduced, const std::v
   }
 }
 
-// The water of a first growth, then of growths that reach further
+// The water of a first growth, cut back where it climbed over a straight
+// shore, then of growths that reach further
 // (kFurtherCost times the cost) over the cells that look like the water the
 // one before found, while land pays more to take them.
 std::vector<ECellLabel> GrowAndLearn(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
@@ -94,6 +96,7 @@ std::vector<ECellLabel> GrowAndLearn(const TReducedPhoto& reduced, const std::ve
   const TGrowthCosts costs;
   std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
   CutAtMirrorShore(reduced, labels);
+  CutClimbsAboveTheShore(reduced.Width, reduced.Height, water, labels);
   TGrowthCosts further = costs;
   further.MaxCost = costs.MaxCost * kFurtherCost;
   for (int32_t growth = 0; growth < kLearningGrowths; ++growth) {

@@ -14,7 +14,10 @@
 // water's, and "not water" taps grow with it, so that water ends at the
 // strongest edge between them. Where the water's upper edge lies a little
 // above a row about which the photo mirrors itself, as calm water mirrors
-// its shore, the water ends at that row.
+// its shore, the water ends at that row. Where the water of some columns
+// climbs steeply above the top most columns share, over a straight shore
+// into land of its colour (the shadowed foot of a cliff or an iceberg), it
+// is cut back to that top, unless a tap lies up there.
 // A second growth then learns from the first what the water looks like, its
 // colours and how rough it is at the photo's own scale, against the land
 // beside and below it, and reaches twice as far over the cells near the

@@ -151,7 +151,7 @@ const TPhotoCase kPhotoCases[] = {
     // marked, the white water of the stream, a close-up whose water darkens
     // to black at the top (one tap on the light water and one on the dark
     // find it all).
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 76},
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 68},
     {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 970, 25},
     {"fog-pier", {{80, 420}}, {{480, 100}}, 387, 15},
     {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 840, 51},
@@ -160,8 +160,8 @@ const TPhotoCase kPhotoCases[] = {
     {"water-drop", {{300, 450}, {480, 100}}, {}, 969, 3},
     {"rough-sea", {{400, 400}}, {}, 960, 3},
     {"mountain-lake", {{480, 430}}, {}, 949, 14},
-    {"iceberg-lake", {{480, 480}}, {}, 984, 77},
-    {"cliff-mirror", {{480, 500}}, {}, 955, 72},
+    {"iceberg-lake", {{480, 480}}, {}, 973, 20},
+    {"cliff-mirror", {{480, 500}}, {}, 955, 20},
     {"rocky-bay", {{400, 250}}, {}, 922, 43},
     {"bridge-river", {{560, 520}}, {}, 124, 3},
     {"surf", {{480, 320}}, {}, 337, 3},
