@@ -1,7 +1,7 @@
 #pragma once
 // A reduced copy of a photo for finding water in: each cell the mean colour
 // of a square of pixels, in integer opponent channels that weigh a change
-// of brightness and a change of hue alike.
+// of brightness and a change of hue alike, and how rough the square is.
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +31,10 @@ struct TReducedPhoto {
   int32_t Height = 0;  // cells
   int32_t Factor = 1;  // pixels on a cell's side; the last row and column may hold fewer
   std::vector<TCellColour> Cells;
+  // How rough each cell is: the mean change of brightness from each of its
+  // pixels to the next one on the right and the one below. Calm water is
+  // smooth at the photo's own scale; gravel, grass and leaves are rough.
+  std::vector<int32_t> Roughness;
 
   const TCellColour& At(int32_t x, int32_t y) const { return Cells[static_cast<size_t>(y) * Width + x]; }
 };

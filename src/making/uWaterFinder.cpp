@@ -7,6 +7,8 @@
 #include "uReducedPhoto.h"
 #include "uWaterGrowth.h"
 #include "uMirrorShore.h"
+#include "uShoreClimb.h"
+#include "uWaterLikeness.h"
 
 namespace qx {
 namespace {
@@ -15,6 +17,16 @@ namespace {
 // but a patch of the colour of the tap, such as a leaf.
 constexpr size_t kLeastWaterShare = 200;  // one cell in two hundred
 constexpr size_t kLeastWaterCells = 12;
+// How much further the later growths reach than the first, and how many
+// there are: each learns from the water of the one before.
+constexpr int32_t kFurtherCost = 2;
+constexpr int32_t kLearningGrowths = 2;
+// Water is smoother than the land around it, even white water among rocks
+// is no rougher; what is much rougher than the rest of the photo (twice as
+// rough, and rougher than the ripples of a lake in the wind) is the gravel
+// of a beach or a meadow's grass.
+constexpr int64_t kRoughestWater = 100;
+constexpr int64_t kRougherThanLandPercent = 200;
 
 std::string TapText(const TTap& tap) { return std::to_string(tap.X) + "," + std::to_string(tap.Y); }
 
@@ -75,6 +87,48 @@ void DrawLabels(const TBitmap& photo, const TReducedPhoto& reduced, const std::v
   }
 }
 
+// The water of a first growth, cut back where it climbed over a straight
+// shore, then of growths that reach further
+// (kFurtherCost times the cost) over the cells that look like the water the
+// one before found, while land pays more to take them.
+std::vector<ECellLabel> GrowAndLearn(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
+                                     const std::vector<TCellPoint>& notWater) {
+  const TGrowthCosts costs;
+  std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, costs);
+  CutAtMirrorShore(reduced, labels);
+  CutClimbsAboveTheShore(reduced.Width, reduced.Height, water, labels);
+  TGrowthCosts further = costs;
+  further.MaxCost = costs.MaxCost * kFurtherCost;
+  for (int32_t growth = 0; growth < kLearningGrowths; ++growth) {
+    std::vector<uint8_t> mayEnter = CellsLikeTheWater(reduced, labels, !notWater.empty());
+    for (size_t i = 0; i < labels.size(); ++i) mayEnter[i] = mayEnter[i] || labels[i] == ECellLabel::Water;
+    labels = GrowWater(reduced, water, notWater, further, mayEnter);
+    CutAtMirrorShore(reduced, labels);
+  }
+  return labels;
+}
+
+// The mean roughness of the water cells and of the land cells.
+void MeanRoughness(const TReducedPhoto& reduced, const std::vector<ECellLabel>& labels, int64_t& water, int64_t& land) {
+  int64_t sums[2] = {0, 0}, counts[2] = {0, 0};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const size_t side = labels[i] == ECellLabel::Water ? 1 : 0;
+    sums[side] += reduced.Roughness[i];
+    ++counts[side];
+  }
+  water = counts[1] ? sums[1] / counts[1] : 0;
+  land = counts[0] ? sums[0] / counts[0] : 0;
+}
+
+std::string TapsText(const std::vector<TTap>& taps) {
+  std::string where = TapText(taps.front());
+  for (size_t i = 1; i < taps.size(); ++i) {
+    where += ' ';
+    where += TapText(taps[i]);
+  }
+  return where;
+}
+
 }  // namespace
 
 size_t TWaterMask::Count() const { return static_cast<size_t>(std::count(Pixels.begin(), Pixels.end(), 1)); }
@@ -87,16 +141,17 @@ TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps) {
   for (const TTap& tap : taps.Water) water.push_back(CellOf(photo, reduced, tap));
   for (const TTap& tap : taps.NotWater) notWater.push_back(CellOf(photo, reduced, tap));
 
-  std::vector<ECellLabel> labels = GrowWater(reduced, water, notWater, TGrowthCosts{});
-  CutAtMirrorShore(reduced, labels);
+  const std::vector<ECellLabel> labels = GrowAndLearn(reduced, water, notWater);
   const size_t found = static_cast<size_t>(std::count(labels.begin(), labels.end(), ECellLabel::Water));
   if (found < std::max(kLeastWaterCells, labels.size() / kLeastWaterShare)) {
-    std::string where = TapText(taps.Water.front());
-    for (size_t i = 1; i < taps.Water.size(); ++i) {
-      where += ' ';
-      where += TapText(taps.Water[i]);
-    }
-    throw EQxError("Nothing like water was found at " + where + ": tap on the open water itself");
+    throw EQxError("Nothing like water was found at " + TapsText(taps.Water) + ": tap on the open water itself");
+  }
+  int64_t waterRoughness = 0, landRoughness = 0;
+  MeanRoughness(reduced, labels, waterRoughness, landRoughness);
+  if (waterRoughness > kRoughestWater && waterRoughness * 100 > landRoughness * kRougherThanLandPercent) {
+    throw EQxError("What was found at " + TapsText(taps.Water) +
+                   " is far rougher than the rest of the photo, like gravel or grass, not water: tap on the open "
+                   "water itself");
   }
   TWaterMask mask;
   mask.Width = photo.Width();

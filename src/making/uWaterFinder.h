@@ -14,7 +14,16 @@
 // water's, and "not water" taps grow with it, so that water ends at the
 // strongest edge between them. Where the water's upper edge lies a little
 // above a row about which the photo mirrors itself, as calm water mirrors
-// its shore, the water ends at that row.
+// its shore, the water ends at that row. Where the water of some columns
+// climbs steeply above the top most columns share, over a straight shore
+// into land of its colour (the shadowed foot of a cliff or an iceberg), it
+// is cut back to that top, unless a tap lies up there.
+// A second growth then learns from the first what the water looks like, its
+// colours and how rough it is at the photo's own scale, against the land
+// beside and below it, and reaches twice as far over the cells near the
+// first water that look like it, while land pays twice as much to take them:
+// the dark, smooth water under a wall or between blades of grass. A third
+// learns again from the second.
 // The border of the reduced mask is then drawn again at full size, each
 // pixel taking the side whose colour it is nearer to.
 //
@@ -51,7 +60,8 @@ struct TWaterMask {
 // The water connected to the taps. Raises EQxError when the photo is empty,
 // when there is no water tap, when a tap lies outside the photo ("The tap
 // 2000,40 lies outside the photo (1920 x 1080)") and when the water taps
-// find nothing water-like, such as a tap on a leafy tree.
+// find nothing water-like, such as a tap on a leafy tree, or what they find
+// is far rougher than the rest of the photo, such as the gravel of a beach.
 TWaterMask FindWater(const TBitmap& photo, const TWaterTaps& taps);
 
 }  // namespace qx

@@ -81,7 +81,9 @@ void FillSmallHoles(int32_t width, int32_t height, const std::vector<TCellPoint>
 }  // namespace
 
 std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
-                                  const std::vector<TCellPoint>& notWater, const TGrowthCosts& costs) {
+                                  const std::vector<TCellPoint>& notWater, const TGrowthCosts& costs,
+                                  const std::vector<uint8_t>& waterMayEnter) {
+  const bool everywhere = waterMayEnter.empty();
   const int32_t width = reduced.Width;
   const int32_t height = reduced.Height;
   const size_t cellCount = static_cast<size_t>(width) * height;
@@ -141,6 +143,7 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
       if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
       const uint32_t next = static_cast<uint32_t>(ny * width + nx);
       if (settled[next]) return;
+      if (isWater && !everywhere && !waterMayEnter[next]) return;
       const TCellColour& there = reduced.At(nx, ny);
       int64_t change = std::max(0, ColourDistance(here, there) - costs.Slack);
       TCellColour followed = there;
@@ -151,7 +154,8 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
                     reference.RedGreen + (there.RedGreen - reference.RedGreen) / 8,
                     reference.YellowBlue + (there.YellowBlue - reference.YellowBlue) / 8};
       }
-      const uint64_t added = (1 + static_cast<uint64_t>(change) * kCostPerColourStep) * static_cast<uint32_t>(weight);
+      uint64_t added = (1 + static_cast<uint64_t>(change) * kCostPerColourStep) * static_cast<uint32_t>(weight);
+      if (!isWater && !everywhere && waterMayEnter[next]) added *= static_cast<uint32_t>(costs.LandIntoWaterLike);
       // Land grows without a limit; its cost stops at the largest a key holds.
       const uint32_t total = static_cast<uint32_t>(std::min<uint64_t>(cost + added, kCostCeiling));
       if (isWater && total > maxCost) return;
@@ -168,7 +172,7 @@ std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vecto
         const int32_t nx = x + direction * d;
         if (nx < 0 || nx >= width) break;
         const uint32_t next = static_cast<uint32_t>(y * width + nx);
-        if (settled[next]) continue;
+        if (settled[next] || (!everywhere && !waterMayEnter[next])) continue;
         const TCellColour& there = reduced.At(nx, y);
         if (ColourDistance(there, reference) > costs.ModelSlack) continue;
         const uint64_t added = static_cast<uint64_t>(d) * (1 + kCostPerColourStep);

@@ -34,6 +34,9 @@ struct TGrowthCosts {
   // Cells of the top row further than TopGap from every tap's colour grow as
   // land: the sky then meets the water at the strongest edge between them.
   int32_t TopGap = 150;
+  // Where water may grow only over some cells, land pays this many times
+  // as much for a step onto one of them: they look like the water.
+  int32_t LandIntoWaterLike = 2;
 };
 
 enum class ECellLabel : uint8_t { Land = 0, Water = 1 };
@@ -42,7 +45,10 @@ enum class ECellLabel : uint8_t { Land = 0, Water = 1 };
 // MaxCost, Land elsewhere. Seeds must lie inside the reduced photo. Water
 // pays UpWeight for a step up, land for a step down: water lies below its
 // shore, and what lies above the shore reaches down to it.
+// Where `waterMayEnter` is not empty, water grows only over the cells it
+// marks, and land pays LandIntoWaterLike times as much to step onto them.
 std::vector<ECellLabel> GrowWater(const TReducedPhoto& reduced, const std::vector<TCellPoint>& water,
-                                  const std::vector<TCellPoint>& notWater, const TGrowthCosts& costs);
+                                  const std::vector<TCellPoint>& notWater, const TGrowthCosts& costs,
+                                  const std::vector<uint8_t>& waterMayEnter = {});
 
 }  // namespace qx

@@ -137,33 +137,35 @@ struct TPhotoCase {
 };
 
 const TPhotoCase kPhotoCases[] = {
-    {"misty-lake", {{480, 520}}, {}, 975, 5},
-    {"dusk-lake", {{300, 520}}, {}, 985, 5},
-    {"boats-lake", {{300, 255}}, {}, 905, 15},
-    {"deck-lake", {{300, 200}}, {}, 955, 23},
-    {"night-sea", {{300, 820}}, {}, 995, 10},
-    {"dune-sea", {{150, 230}}, {}, 880, 12},
-    {"fog-pier", {{80, 420}}, {}, 430, 48},
-    {"forest-stream", {{420, 520}}, {}, 225, 39},
-    {"water-drop", {{300, 450}}, {}, 370, 5},
+    {"misty-lake", {{480, 520}}, {}, 978, 3},
+    {"dusk-lake", {{300, 520}}, {}, 987, 3},
+    {"boats-lake", {{300, 255}}, {}, 942, 15},
+    {"deck-lake", {{300, 200}}, {}, 991, 20},
+    {"night-sea", {{300, 820}}, {}, 997, 8},
+    {"dune-sea", {{150, 230}}, {}, 957, 19},
+    {"fog-pier", {{80, 420}}, {}, 434, 48},
+    {"forest-stream", {{420, 520}}, {}, 450, 55},
+    {"water-drop", {{300, 450}}, {}, 375, 3},
     // Hard photos with more taps: the shallows beside the boats and right of
     // the jetty, the sea between the grass blades, the fog with the sky
     // marked, the white water of the stream, a close-up whose water darkens
-    // to black at the top.
-    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 965, 68},
-    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 915, 18},
-    {"fog-pier", {{80, 420}}, {{480, 100}}, 380, 16},
-    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 835, 48},
-    {"forest-stream", {{420, 520}, {470, 400}}, {}, 310, 41},
-    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 965, 5},
-    {"rough-sea", {{400, 400}}, {}, 955, 5},
-    {"mountain-lake", {{480, 430}}, {}, 905, 15},
-    {"iceberg-lake", {{480, 480}}, {}, 980, 65},
-    {"cliff-mirror", {{480, 500}}, {}, 875, 68},
-    {"rocky-bay", {{400, 250}}, {}, 910, 44},
-    {"bridge-river", {{560, 520}}, {}, 80, 5},
-    {"surf", {{480, 320}}, {}, 325, 5},
-    {"lagoon-jetty", {{380, 480}}, {}, 460, 80},
+    // to black at the top (one tap on the light water and one on the dark
+    // find it all).
+    {"boats-lake", {{300, 255}, {40, 270}, {850, 266}}, {}, 981, 68},
+    {"dune-sea", {{150, 230}, {500, 230}, {850, 230}, {330, 300}, {650, 250}}, {}, 970, 25},
+    {"fog-pier", {{80, 420}}, {{480, 100}}, 387, 15},
+    {"fog-pier", {{80, 420}, {880, 420}}, {{480, 100}, {100, 100}, {850, 100}}, 840, 51},
+    {"forest-stream", {{420, 520}, {470, 400}}, {}, 618, 61},
+    {"water-drop", {{300, 450}, {300, 40}, {800, 40}, {700, 580}}, {}, 972, 3},
+    {"water-drop", {{300, 450}, {480, 100}}, {}, 969, 3},
+    {"rough-sea", {{400, 400}}, {}, 960, 3},
+    {"mountain-lake", {{480, 430}}, {}, 949, 14},
+    {"iceberg-lake", {{480, 480}}, {}, 973, 20},
+    {"cliff-mirror", {{480, 500}}, {}, 955, 20},
+    {"rocky-bay", {{400, 250}}, {}, 922, 43},
+    {"bridge-river", {{560, 520}}, {}, 124, 3},
+    {"surf", {{480, 320}}, {}, 337, 3},
+    {"lagoon-jetty", {{380, 480}}, {}, 560, 78},
 };
 
 std::string CaseNameOf(const TPhotoCase& c) {
@@ -201,6 +203,25 @@ TEST_P(WaterPhotoSet, FindsTheWaterOfTheHandMadeMask) {
 
   // The same photo and taps give the same bytes.
   EXPECT_TRUE(FindWater(photo, {c.Water, c.NotWater}) == mask);
+}
+
+// A tap on the gravel of a beach finds a wide stretch of it, as smooth in
+// colour as water but far rougher than the rest of the photo: refused.
+TEST(WaterFinder, ATapOnAPebbleBeachIsRefused) {
+  const std::filesystem::path folder = test::SourceDir() / "tests" / "making" / "water-photos";
+  const TBitmap photo = ReadImageFile((folder / "boats-lake.jpg").string());
+  for (const TTap tap : {TTap{700, 500}, TTap{150, 580}}) {
+    try {
+      FindWater(photo, {{tap}, {}});
+      ADD_FAILURE() << "no error for the tap " << tap.X << "," << tap.Y;
+    } catch (const EQxError& error) {
+      const std::string expected = "What was found at " + std::to_string(tap.X) + "," + std::to_string(tap.Y) +
+                                   " is far rougher than the rest of the photo";
+      EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+    }
+  }
+  // The lake of the same photo is smoother than its land.
+  EXPECT_GT(FindWater(photo, {{{300, 255}}, {}}).Count(), 50000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, WaterPhotoSet, ::testing::ValuesIn(kPhotoCases), test::CaseName);

@@ -126,3 +126,17 @@ test('a tap outside the picture is refused with the engine\'s words', async () =
   });
   assert.match(message, /The tap 5000,10 lies outside the photo \(960 x 600\)/);
 });
+
+test('a tap on the gravel of a beach is refused with the engine\'s words and paints nothing', async () => {
+  await openInStudio(page, readFileSync(join(photos, 'boats-lake.jpg')), 'boats-lake.jpg');
+  const result = await page.evaluate(() => {
+    try {
+      window.studio.findWater(1, 700, 500);
+      return { message: 'no error' };
+    } catch (error) {
+      return { message: error.message, painted: window.studio.mask().some((code) => code !== 0) };
+    }
+  });
+  assert.match(result.message, /What was found at 700,500 is far rougher than the rest of the photo/);
+  assert.equal(result.painted, false);
+});
