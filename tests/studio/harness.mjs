@@ -267,3 +267,12 @@ export async function waitForDownload(dir, suffix, timeout = 60000) {
   }
   throw new Error(`no download ending in ${suffix} in ${dir}: ${readdirSync(dir).join(', ')}`);
 }
+
+/**
+ * Focuses a text or number box and selects all it holds, so that what is
+ * typed next replaces it. A triple click does the same for a person, but
+ * on a loaded machine its clicks can arrive too far apart to count as one.
+ */
+export async function selectAllIn(box) {
+  await box.evaluate((element) => { element.focus(); element.select(); });
+}

@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  bytesFromPage, launchBrowser, openPage, paths, scratchDir, startStaticServer, startStudioServer, waitForDownload,
+  bytesFromPage, launchBrowser, openPage, paths, scratchDir, selectAllIn, startStaticServer, startStudioServer,
+  waitForDownload,
 } from './harness.mjs';
 
 const fixture = (name) => join(paths.fixtures, name);
@@ -95,7 +96,7 @@ describe('the studio page', { timeout: 600000 }, () => {
 
     // The speed control of region 1, as a user types into it.
     const speedBox = await page.$('#wave-fields [data-field="PhaseStep"] input[type=number]');
-    await speedBox.click({ clickCount: 3 });
+    await selectAllIn(speedBox);
     await speedBox.type('30');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => studio.waves()[0].PhaseStep), 30);
@@ -283,7 +284,7 @@ describe('the studio page', { timeout: 600000 }, () => {
     const rows = [{ field: 'Period', typed: '0' }, { field: 'Amplitude', typed: '2.5' }, { field: 'WaveCount', typed: '' }];
     for (const { field, typed } of rows) {
       const box = await page.$(`#wave-fields [data-field="${field}"] input[type=number]`);
-      await box.click({ clickCount: 3 });
+      await selectAllIn(box);
       await page.keyboard.press('Backspace');
       if (typed) await box.type(typed);
       await page.keyboard.press('Tab');
@@ -410,7 +411,7 @@ describe('the studio page', { timeout: 600000 }, () => {
   test('the description box marks what the Windows dialog cuts off', async () => {
     await page.evaluate(() => { document.getElementById('text-panel').open = true; });
     const box = await page.$('#scene-description');
-    await box.click({ clickCount: 3 });
+    await selectAllIn(box);
     await page.keyboard.press('Backspace');
     await box.type('A quiet lake\nWith a line that goes on and on and on and on past the right edge\nthree\nfour\nfive is hidden');
     const notes = await page.$$eval('#description-notes li', (items) => items.map((item) => item.textContent));
@@ -440,7 +441,7 @@ describe('the studio page', { timeout: 600000 }, () => {
     assert.ok(await page.$eval('#weather-fields [data-field="Angle"]', (field) => field.hidden), 'no slant for snow');
     await page.select('#weather-fields [data-field="Kind"] select', '2');
     const angle = await page.$('#weather-fields [data-field="Angle"] input[type=number]');
-    await angle.click({ clickCount: 3 });
+    await selectAllIn(angle);
     await angle.type('60');
     await page.keyboard.press('Tab');
     assert.deepEqual(await page.evaluate(() => { const w = studio.weather(); return [w.Kind, w.Angle]; }), [2, 60]);
@@ -453,9 +454,9 @@ describe('the studio page', { timeout: 600000 }, () => {
     await page.select('#sound-rows [data-slot="0"] select', 'RandomInterval');
     await page.waitForFunction(() => studio.sounds()[0].PlayMode === 'RandomInterval');
     const bounds = await page.$$('#sound-rows [data-slot="0"] input[type=number]');
-    await bounds[0].click({ clickCount: 3 });
+    await selectAllIn(bounds[0]);
     await bounds[0].type('5');
-    await bounds[1].click({ clickCount: 3 });
+    await selectAllIn(bounds[1]);
     await bounds[1].type('12');
     await page.keyboard.press('Tab');
     await page.waitForFunction(() => studio.sounds()[0].IntervalMax === 12);

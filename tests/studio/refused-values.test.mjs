@@ -9,7 +9,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { bytesToPage, exportFromStudio, openInStudio, openPage, paths, qxscene, startStudioServer, useStudioPage } from './harness.mjs';
+import {
+  bytesToPage, exportFromStudio, openInStudio, openPage, paths, qxscene, selectAllIn, startStudioServer, useStudioPage,
+} from './harness.mjs';
 
 let browser, page, scratch;
 
@@ -85,7 +87,7 @@ test('a number box takes only what its slider takes and names the field when it 
   const before = await state();
   for (const { panel, field, typed, reason } of rows) {
     const box = await page.$(`${panel} [data-field="${field}"] input[type=number]`);
-    await box.click({ clickCount: 3 });
+    await selectAllIn(box);
     await page.keyboard.press('Backspace');
     await box.type(typed);
     await page.keyboard.press('Tab');
