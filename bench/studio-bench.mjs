@@ -130,31 +130,39 @@ async function firstPaint(browser, url) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts the preview's frames from inside the page (the panel's module is
-// the page's own instance).
+// the page's own instance): only those that put rows on the canvas, and the
+// rows they put, so that a preview with nothing moving is not taken for a
+// cheap one.
 async function countPreviewFrames(page) {
   await page.evaluate(async () => {
     const { PreviewPanel } = await import('/js/panels/preview-panel.js');
     if (PreviewPanel.prototype.countsFrames) return;
-    const note = PreviewPanel.prototype.noteInterval;
-    PreviewPanel.prototype.noteInterval = function noteAndCount() {
-      window.__frames = (window.__frames ?? 0) + 1;
-      return note.call(this);
+    const put = PreviewPanel.prototype.put;
+    PreviewPanel.prototype.put = function putAndCount(frame) {
+      let rows = 0;
+      for (let i = 0; i < frame.rows.length; i += 2) rows += frame.rows[i + 1] - frame.rows[i];
+      if (rows > 0) window.__frames = (window.__frames ?? 0) + 1;
+      window.__rows = (window.__rows ?? 0) + rows;
+      return put.call(this, frame);
     };
     PreviewPanel.prototype.countsFrames = true;
   });
 }
 
-// Every Chromium process's CPU per frame the page draws over 10 s, and the
-// frames' mean interval.
+// Every Chromium process's CPU per frame the page drew over 10 s, the
+// frames' mean interval and the rows they put on the canvas on average.
 async function browserCpuPerFrame(browser, page) {
   const pid = browser.process().pid;
-  const frames = () => page.evaluate(() => window.__frames ?? 0);
+  const counts = () => page.evaluate(() => ({ frames: window.__frames ?? 0, rows: window.__rows ?? 0 }));
   await sleep(1500);
-  const [frames0, cpu0, start] = [await frames(), treeCpuSeconds(pid), performance.now()];
+  const [counts0, cpu0, start] = [await counts(), treeCpuSeconds(pid), performance.now()];
   await sleep(10000);
-  const [frames1, cpu1, end] = [await frames(), treeCpuSeconds(pid), performance.now()];
-  const count = frames1 - frames0;
-  return { ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count };
+  const [counts1, cpu1, end] = [await counts(), treeCpuSeconds(pid), performance.now()];
+  const count = counts1.frames - counts0.frames;
+  if (count < 100) throw new Error(`the page drew only ${count} frames in 10 s`);
+  return {
+    ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count, rows: (counts1.rows - counts0.rows) / count,
+  };
 }
 
 // The browser's own floor: a page that only puts one unchanged frame of
@@ -172,6 +180,7 @@ async function floorPage(browser, width, height, shown) {
     const tick = () => {
       context.putImageData(image, 0, 0);
       window.__frames++;
+      window.__rows = (window.__rows ?? 0) + h;
       next = Math.max(next + 32, performance.now());
       setTimeout(tick, next - performance.now());
     };
@@ -291,7 +300,12 @@ try {
   const saverMs = await saverCpuPerFrameMs(paths.saver, join(paths.scenes, 'demo.qxp'));
   const studioPage = await openPage(browser, server.url);
   studioPage.on('dialog', (dialog) => dialog.accept());
+  // The start file opens after the page is scriptable: the demo scene
+  // opened before it would be replaced by it.
+  await studioPage.evaluate(() => window.studioReady.then(() => true));
   await openInStudio(studioPage, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
+  const opened = await studioPage.$eval('#scene-name', (name) => name.textContent);
+  if (!opened.startsWith('demo.qxp')) throw new Error(`the studio shows ${opened}, not the demo scene`);
   await countPreviewFrames(studioPage);
   const shown = await studioPage.evaluate(() => {
     const rect = document.getElementById('preview-canvas').getBoundingClientRect();
@@ -304,8 +318,9 @@ try {
   await floor.close();
   await studioPage.evaluate(() => window.studio.preview.play());
   console.log(`     demo scene at ${shown.size}, stretched: saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
-    `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms), ` +
-    `the browser's floor ${floorCost.ms.toFixed(2)} ms a frame (every ${floorCost.interval.toFixed(1)} ms)`);
+    `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms, ` +
+    `${preview.rows.toFixed(0)} rows put), the browser's floor ${floorCost.ms.toFixed(2)} ms a frame ` +
+    `(every ${floorCost.interval.toFixed(1)} ms, ${floorCost.rows.toFixed(0)} rows put)`);
   if (floorCost.ms > 2 * saverMs) {
     report('the browser\'s CPU per preview frame vs its own floor (the floor is above 2x the saver\'s), 1920x1080',
       (preview.ms / floorCost.ms).toFixed(2), 'x', '<= 1.5x', preview.ms <= 1.5 * floorCost.ms);
@@ -315,7 +330,7 @@ try {
   }
   await studioPage.evaluate(() => window.studio.preview.setSize('3840x2160'));
   const large = await browserCpuPerFrame(browser, studioPage);
-  console.log(`     demo scene at 3840x2160: the browser ${large.ms.toFixed(2)} ms a frame`);
+  console.log(`     demo scene at 3840x2160: the browser ${large.ms.toFixed(2)} ms a frame (${large.rows.toFixed(0)} rows put)`);
   report('the preview\'s pace at 3840x2160 (mean interval over 10 s)', large.interval.toFixed(1), 'ms', '32 +- 2 ms',
     Math.abs(large.interval - 32) <= 2);
   await studioPage.evaluate(() => window.studio.preview.setSize('1920x1080'));
