@@ -9,7 +9,9 @@
 //   program plus X server CPU per frame in the same run (goal: at most 2
 //   times), or, when the browser's own floor is higher (a page that only puts
 //   an unchanged frame of that size on its canvas every 32 ms, shown at the
-//   same size), at most 1.5 times that floor; the preview's pace at
+//   same size), at most 1.5 times that floor (the two measured in turns, 5 s
+//   each in three rounds, the median round; a preview frame counts when it
+//   put rows on the canvas); the preview's pace at
 //   3840 x 2160 (goal: 32 +- 2 ms);
 //   on a 4032 x 3024 photo with the preview running, a brush move (median of
 //   60 moves of a mouse drag, goal: at most 16 ms) and the preview's pace
@@ -98,6 +100,7 @@ async function stripeScene(page) {
 // The page's own preview at 1920 x 1080, stretched, over a picture that is
 // all water: the median interval between the frames it drew in 10 s.
 async function previewInterval(page) {
+  await page.bringToFront();
   await page.evaluate(() => window.studio.setMask(new Uint8Array(window.studio.width * window.studio.height).fill(1)));
   await page.evaluate(() => {
     window.studio.preview.setSize('1920x1080');
@@ -149,24 +152,31 @@ async function countPreviewFrames(page) {
   });
 }
 
-// Every Chromium process's CPU per frame the page drew over 10 s, the
+// Every Chromium process's CPU per frame the page drew over seconds, the
 // frames' mean interval and the rows they put on the canvas on average.
-async function browserCpuPerFrame(browser, page) {
+// The page is brought to the front first: a tab behind another runs its
+// timers but the browser draws none of its frames.
+async function browserCpuPerFrame(browser, page, seconds = 10) {
   const pid = browser.process().pid;
-  const counts = () => page.evaluate(() => ({ frames: window.__frames ?? 0, rows: window.__rows ?? 0 }));
+  const counts = () => page.evaluate(() => ({
+    frames: window.__frames ?? 0, rows: window.__rows ?? 0, visible: document.visibilityState === 'visible',
+  }));
+  await page.bringToFront();
   await sleep(1500);
   const [counts0, cpu0, start] = [await counts(), treeCpuSeconds(pid), performance.now()];
-  await sleep(10000);
+  await sleep(seconds * 1000);
   const [counts1, cpu1, end] = [await counts(), treeCpuSeconds(pid), performance.now()];
   const count = counts1.frames - counts0.frames;
-  if (count < 100) throw new Error(`the page drew only ${count} frames in 10 s`);
+  if (count < seconds * 10) throw new Error(`the page drew only ${count} frames in ${seconds} s`);
+  if (!counts0.visible || !counts1.visible) throw new Error('the measured page was not in view');
   return {
     ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count, rows: (counts1.rows - counts0.rows) / count,
   };
 }
 
 // The browser's own floor: a page that only puts one unchanged frame of
-// width x height on its canvas every 32 ms, shown at the given size.
+// width x height on its canvas every 32 ms, shown at the given size, paced
+// as the preview is; window.__floor starts and stops it.
 async function floorPage(browser, width, height, shown) {
   const page = await browser.newPage();
   await page.setContent(`<canvas id="floor" width="${width}" height="${height}"
@@ -176,17 +186,40 @@ async function floorPage(browser, width, height, shown) {
     const image = new ImageData(w, h);
     for (let i = 0; i < image.data.length; i += 4) image.data.set([i % 251, 90, 160, 255], i);
     window.__frames = 0;
-    let next = performance.now();
+    window.__rows = 0;
+    let next, timer;
     const tick = () => {
       context.putImageData(image, 0, 0);
       window.__frames++;
-      window.__rows = (window.__rows ?? 0) + h;
+      window.__rows += h;
       next = Math.max(next + 32, performance.now());
-      setTimeout(tick, next - performance.now());
+      timer = setTimeout(tick, next - performance.now());
     };
-    tick();
+    window.__floor = {
+      start: () => { next = performance.now(); tick(); },
+      stop: () => clearTimeout(timer),
+    };
   }, width, height);
   return page;
+}
+
+// The preview and the floor in turns, 5 s each, three times, so that both
+// meet the same load: the round whose ratio is the median.
+async function previewAgainstFloor(browser, studioPage, floor) {
+  const rounds = [];
+  for (let i = 0; i < 3; ++i) {
+    await studioPage.evaluate(() => window.studio.preview.play());
+    const preview = await browserCpuPerFrame(browser, studioPage, 5);
+    await studioPage.evaluate(() => window.studio.preview.pause());
+    await floor.evaluate(() => window.__floor.start());
+    const floorCost = await browserCpuPerFrame(browser, floor, 5);
+    await floor.evaluate(() => window.__floor.stop());
+    rounds.push({ preview, floor: floorCost, ratio: preview.ms / floorCost.ms });
+  }
+  await studioPage.evaluate(() => window.studio.preview.play());
+  console.log(`     rounds, the preview over its floor: ${rounds.map((r) =>
+    `${r.preview.ms.toFixed(2)} / ${r.floor.ms.toFixed(2)} ms`).join(', ')}`);
+  return rounds.sort((a, b) => a.ratio - b.ratio)[1];
 }
 
 // A photo-like JPEG of that size: a sky-to-water gradient with grain,
@@ -311,13 +344,10 @@ try {
     const rect = document.getElementById('preview-canvas').getBoundingClientRect();
     return { width: rect.width, height: rect.height, size: document.getElementById('preview-size').value };
   });
-  const preview = await browserCpuPerFrame(browser, studioPage);
-  await studioPage.evaluate(() => window.studio.preview.pause());
   const floor = await floorPage(browser, 1920, 1080, shown);
-  const floorCost = await browserCpuPerFrame(browser, floor);
+  const { preview, floor: floorCost } = await previewAgainstFloor(browser, studioPage, floor);
   await floor.close();
-  await studioPage.evaluate(() => window.studio.preview.play());
-  console.log(`     demo scene at ${shown.size}, stretched: saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
+  console.log(`     demo scene at ${shown.size}, stretched (the median round): saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
     `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms, ` +
     `${preview.rows.toFixed(0)} rows put), the browser's floor ${floorCost.ms.toFixed(2)} ms a frame ` +
     `(every ${floorCost.interval.toFixed(1)} ms, ${floorCost.rows.toFixed(0)} rows put)`);
