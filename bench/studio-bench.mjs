@@ -176,13 +176,14 @@ async function browserCpuPerFrame(browser, page, seconds = 10) {
 
 // The browser's own floor: a page that only puts one unchanged frame of
 // width x height on its canvas every 32 ms, shown at the given size, paced
-// as the preview is; window.__floor starts and stops it.
-async function floorPage(browser, width, height, shown) {
+// as the preview is and on a canvas made as the preview's is (options);
+// window.__floor starts and stops it.
+async function floorPage(browser, width, height, shown, options) {
   const page = await browser.newPage();
   await page.setContent(`<canvas id="floor" width="${width}" height="${height}"
     style="width:${shown.width}px;height:${shown.height}px"></canvas>`);
-  await page.evaluate((w, h) => {
-    const context = document.getElementById('floor').getContext('2d');
+  await page.evaluate((w, h, canvasOptions) => {
+    const context = document.getElementById('floor').getContext('2d', canvasOptions);
     const image = new ImageData(w, h);
     for (let i = 0; i < image.data.length; i += 4) image.data.set([i % 251, 90, 160, 255], i);
     window.__frames = 0;
@@ -199,7 +200,7 @@ async function floorPage(browser, width, height, shown) {
       start: () => { next = performance.now(); tick(); },
       stop: () => clearTimeout(timer),
     };
-  }, width, height);
+  }, width, height, options);
   return page;
 }
 
@@ -344,7 +345,8 @@ try {
     const rect = document.getElementById('preview-canvas').getBoundingClientRect();
     return { width: rect.width, height: rect.height, size: document.getElementById('preview-size').value };
   });
-  const floor = await floorPage(browser, 1920, 1080, shown);
+  const canvasOptions = await studioPage.evaluate(async () => (await import('/js/panels/preview-panel.js')).CANVAS_OPTIONS);
+  const floor = await floorPage(browser, 1920, 1080, shown, canvasOptions);
   const { preview, floor: floorCost } = await previewAgainstFloor(browser, studioPage, floor);
   await floor.close();
   console.log(`     demo scene at ${shown.size}, stretched (the median round): saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
