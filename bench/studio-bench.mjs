@@ -9,7 +9,9 @@
 //   program plus X server CPU per frame in the same run (goal: at most 2
 //   times), or, when the browser's own floor is higher (a page that only puts
 //   an unchanged frame of that size on its canvas every 32 ms, shown at the
-//   same size), at most 1.5 times that floor; the preview's pace at
+//   same size), at most 1.5 times that floor (the two measured in turns, 5 s
+//   each in three rounds, the median round; a preview frame counts when it
+//   put rows on the canvas); the preview's pace at
 //   3840 x 2160 (goal: 32 +- 2 ms);
 //   on a 4032 x 3024 photo with the preview running, a brush move (median of
 //   60 moves of a mouse drag, goal: at most 16 ms) and the preview's pace
@@ -98,6 +100,7 @@ async function stripeScene(page) {
 // The page's own preview at 1920 x 1080, stretched, over a picture that is
 // all water: the median interval between the frames it drew in 10 s.
 async function previewInterval(page) {
+  await page.bringToFront();
   await page.evaluate(() => window.studio.setMask(new Uint8Array(window.studio.width * window.studio.height).fill(1)));
   await page.evaluate(() => {
     window.studio.preview.setSize('1920x1080');
@@ -130,54 +133,94 @@ async function firstPaint(browser, url) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts the preview's frames from inside the page (the panel's module is
-// the page's own instance).
+// the page's own instance): only those that put rows on the canvas, and the
+// rows they put, so that a preview with nothing moving is not taken for a
+// cheap one.
 async function countPreviewFrames(page) {
   await page.evaluate(async () => {
     const { PreviewPanel } = await import('/js/panels/preview-panel.js');
     if (PreviewPanel.prototype.countsFrames) return;
-    const note = PreviewPanel.prototype.noteInterval;
-    PreviewPanel.prototype.noteInterval = function noteAndCount() {
-      window.__frames = (window.__frames ?? 0) + 1;
-      return note.call(this);
+    const put = PreviewPanel.prototype.put;
+    PreviewPanel.prototype.put = function putAndCount(frame) {
+      let rows = 0;
+      for (let i = 0; i < frame.rows.length; i += 2) rows += frame.rows[i + 1] - frame.rows[i];
+      if (rows > 0) window.__frames = (window.__frames ?? 0) + 1;
+      window.__rows = (window.__rows ?? 0) + rows;
+      return put.call(this, frame);
     };
     PreviewPanel.prototype.countsFrames = true;
   });
 }
 
-// Every Chromium process's CPU per frame the page draws over 10 s, and the
-// frames' mean interval.
-async function browserCpuPerFrame(browser, page) {
+// Every Chromium process's CPU per frame the page drew over seconds, the
+// frames' mean interval and the rows they put on the canvas on average.
+// The page is brought to the front first: a tab behind another runs its
+// timers but the browser draws none of its frames.
+async function browserCpuPerFrame(browser, page, seconds = 10) {
   const pid = browser.process().pid;
-  const frames = () => page.evaluate(() => window.__frames ?? 0);
+  const counts = () => page.evaluate(() => ({
+    frames: window.__frames ?? 0, rows: window.__rows ?? 0, visible: document.visibilityState === 'visible',
+  }));
+  await page.bringToFront();
   await sleep(1500);
-  const [frames0, cpu0, start] = [await frames(), treeCpuSeconds(pid), performance.now()];
-  await sleep(10000);
-  const [frames1, cpu1, end] = [await frames(), treeCpuSeconds(pid), performance.now()];
-  const count = frames1 - frames0;
-  return { ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count };
+  const [counts0, cpu0, start] = [await counts(), treeCpuSeconds(pid), performance.now()];
+  await sleep(seconds * 1000);
+  const [counts1, cpu1, end] = [await counts(), treeCpuSeconds(pid), performance.now()];
+  const count = counts1.frames - counts0.frames;
+  if (count < seconds * 10) throw new Error(`the page drew only ${count} frames in ${seconds} s`);
+  if (!counts0.visible || !counts1.visible) throw new Error('the measured page was not in view');
+  return {
+    ms: ((cpu1 - cpu0) * 1000) / count, interval: (end - start) / count, rows: (counts1.rows - counts0.rows) / count,
+  };
 }
 
 // The browser's own floor: a page that only puts one unchanged frame of
-// width x height on its canvas every 32 ms, shown at the given size.
-async function floorPage(browser, width, height, shown) {
+// width x height on its canvas every 32 ms, shown at the given size, paced
+// as the preview is and on a canvas made as the preview's is (options);
+// window.__floor starts and stops it.
+async function floorPage(browser, width, height, shown, options) {
   const page = await browser.newPage();
   await page.setContent(`<canvas id="floor" width="${width}" height="${height}"
     style="width:${shown.width}px;height:${shown.height}px"></canvas>`);
-  await page.evaluate((w, h) => {
-    const context = document.getElementById('floor').getContext('2d');
+  await page.evaluate((w, h, canvasOptions) => {
+    const context = document.getElementById('floor').getContext('2d', canvasOptions);
     const image = new ImageData(w, h);
     for (let i = 0; i < image.data.length; i += 4) image.data.set([i % 251, 90, 160, 255], i);
     window.__frames = 0;
-    let next = performance.now();
+    window.__rows = 0;
+    let next, timer;
     const tick = () => {
       context.putImageData(image, 0, 0);
       window.__frames++;
+      window.__rows += h;
       next = Math.max(next + 32, performance.now());
-      setTimeout(tick, next - performance.now());
+      timer = setTimeout(tick, next - performance.now());
     };
-    tick();
-  }, width, height);
+    window.__floor = {
+      start: () => { next = performance.now(); tick(); },
+      stop: () => clearTimeout(timer),
+    };
+  }, width, height, options);
   return page;
+}
+
+// The preview and the floor in turns, 5 s each, three times, so that both
+// meet the same load: the round whose ratio is the median.
+async function previewAgainstFloor(browser, studioPage, floor) {
+  const rounds = [];
+  for (let i = 0; i < 3; ++i) {
+    await studioPage.evaluate(() => window.studio.preview.play());
+    const preview = await browserCpuPerFrame(browser, studioPage, 5);
+    await studioPage.evaluate(() => window.studio.preview.pause());
+    await floor.evaluate(() => window.__floor.start());
+    const floorCost = await browserCpuPerFrame(browser, floor, 5);
+    await floor.evaluate(() => window.__floor.stop());
+    rounds.push({ preview, floor: floorCost, ratio: preview.ms / floorCost.ms });
+  }
+  await studioPage.evaluate(() => window.studio.preview.play());
+  console.log(`     rounds, the preview over its floor: ${rounds.map((r) =>
+    `${r.preview.ms.toFixed(2)} / ${r.floor.ms.toFixed(2)} ms`).join(', ')}`);
+  return rounds.sort((a, b) => a.ratio - b.ratio)[1];
 }
 
 // A photo-like JPEG of that size: a sky-to-water gradient with grain,
@@ -291,21 +334,25 @@ try {
   const saverMs = await saverCpuPerFrameMs(paths.saver, join(paths.scenes, 'demo.qxp'));
   const studioPage = await openPage(browser, server.url);
   studioPage.on('dialog', (dialog) => dialog.accept());
+  // The start file opens after the page is scriptable: the demo scene
+  // opened before it would be replaced by it.
+  await studioPage.evaluate(() => window.studioReady.then(() => true));
   await openInStudio(studioPage, readFileSync(join(paths.scenes, 'demo.qxp')), 'demo.qxp');
+  const opened = await studioPage.$eval('#scene-name', (name) => name.textContent);
+  if (!opened.startsWith('demo.qxp')) throw new Error(`the studio shows ${opened}, not the demo scene`);
   await countPreviewFrames(studioPage);
   const shown = await studioPage.evaluate(() => {
     const rect = document.getElementById('preview-canvas').getBoundingClientRect();
     return { width: rect.width, height: rect.height, size: document.getElementById('preview-size').value };
   });
-  const preview = await browserCpuPerFrame(browser, studioPage);
-  await studioPage.evaluate(() => window.studio.preview.pause());
-  const floor = await floorPage(browser, 1920, 1080, shown);
-  const floorCost = await browserCpuPerFrame(browser, floor);
+  const canvasOptions = await studioPage.evaluate(async () => (await import('/js/panels/preview-panel.js')).CANVAS_OPTIONS);
+  const floor = await floorPage(browser, 1920, 1080, shown, canvasOptions);
+  const { preview, floor: floorCost } = await previewAgainstFloor(browser, studioPage, floor);
   await floor.close();
-  await studioPage.evaluate(() => window.studio.preview.play());
-  console.log(`     demo scene at ${shown.size}, stretched: saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
-    `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms), ` +
-    `the browser's floor ${floorCost.ms.toFixed(2)} ms a frame (every ${floorCost.interval.toFixed(1)} ms)`);
+  console.log(`     demo scene at ${shown.size}, stretched (the median round): saver program + X server ${saverMs.toFixed(2)} ms a frame, ` +
+    `the browser ${preview.ms.toFixed(2)} ms a frame (every ${preview.interval.toFixed(1)} ms, ` +
+    `${preview.rows.toFixed(0)} rows put), the browser's floor ${floorCost.ms.toFixed(2)} ms a frame ` +
+    `(every ${floorCost.interval.toFixed(1)} ms, ${floorCost.rows.toFixed(0)} rows put)`);
   if (floorCost.ms > 2 * saverMs) {
     report('the browser\'s CPU per preview frame vs its own floor (the floor is above 2x the saver\'s), 1920x1080',
       (preview.ms / floorCost.ms).toFixed(2), 'x', '<= 1.5x', preview.ms <= 1.5 * floorCost.ms);
@@ -315,7 +362,7 @@ try {
   }
   await studioPage.evaluate(() => window.studio.preview.setSize('3840x2160'));
   const large = await browserCpuPerFrame(browser, studioPage);
-  console.log(`     demo scene at 3840x2160: the browser ${large.ms.toFixed(2)} ms a frame`);
+  console.log(`     demo scene at 3840x2160: the browser ${large.ms.toFixed(2)} ms a frame (${large.rows.toFixed(0)} rows put)`);
   report('the preview\'s pace at 3840x2160 (mean interval over 10 s)', large.interval.toFixed(1), 'ms', '32 +- 2 ms',
     Math.abs(large.interval - 32) <= 2);
   await studioPage.evaluate(() => window.studio.preview.setSize('1920x1080'));
