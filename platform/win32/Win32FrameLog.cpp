@@ -41,19 +41,32 @@ std::string FileText(const std::string& path) {
   return text;
 }
 
+// The value of the environment variable, empty when it is not set.
+std::string EnvironmentValue(const char* name) {
+  char value[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
 // Under Wine the host's /proc is Z:\proc: the stat file of the process
 // whose command name starts with wineserver (Debian runs wineserver32 or
-// wineserver64); nothing elsewhere.
+// wineserver64); nothing elsewhere. Other Wine prefixes may have servers
+// of their own on the same machine: when this process names its prefix
+// (WINEPREFIX), only the server started with the same one counts.
 std::optional<std::string> FindWineServerStat() {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::string prefix = EnvironmentValue("WINEPREFIX");
   std::optional<std::string> found;
   do {
     const std::string name = entry.cFileName;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = "Z:\\proc\\" + name + "\\stat";
-    if (FileText(stat).find("(wineserver") != std::string::npos) found = stat;
+    const std::string directory = "Z:\\proc\\" + name + "\\";
+    if (FileText(directory + "stat").find("(wineserver") == std::string::npos) continue;
+    if (prefix.empty() || ProcEnvironHolds(FileText(directory + "environ"), "WINEPREFIX", prefix)) {
+      found = directory + "stat";
+    }
   } while (!found && FindNextFileA(search, &entry));
   FindClose(search);
   return found;

@@ -3,9 +3,10 @@
 // changed, as bands the frame's width, and the small boxes the weather drew
 // on or put back. Every rectangle is one more update for the screen, which
 // costs about as much as copying kPixelsPerUpdate more pixels; so boxes
-// whose union adds fewer pixels than that are sent as one, and the list
-// never holds more than kMaxRects. Together the rectangles cover every
-// pixel of the bands and boxes.
+// whose union adds fewer pixels than that are sent as one, the list never
+// holds more than kMaxRects, and one rectangle round them all is sent
+// instead when that costs less. Together the rectangles cover every pixel
+// of the bands and boxes.
 
 #include <cstdint>
 #include <span>
@@ -26,6 +27,12 @@ class TChangedRects {
   // than the few rows between them.
   static constexpr int32_t kLargestRowGapToClose = 8;
 
+  // What one more update costs the screen, as a number of pixels copied:
+  // kPixelsPerUpdate unless set. A screen whose every rectangle is a call
+  // of its own states more. At least 1; the next Build uses it.
+  void SetPixelsPerUpdate(int64_t pixels) { PixelsPerUpdate_ = pixels > 1 ? pixels : 1; }
+  int64_t PixelsPerUpdate() const { return PixelsPerUpdate_; }
+
   // The rectangles of a width x height frame whose changed water rows are
   // waterRows (top to bottom) and whose weather changed the pixels inside
   // the boxes (clipped to the frame). Replaces the last list.
@@ -41,7 +48,9 @@ class TChangedRects {
   // Strips of 2^stripShift rows.
   void SortIntoStrips(std::vector<TFrameRect>& rects, int32_t stripShift);
   void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
+  void BoundIfCheaper();
 
+  int64_t PixelsPerUpdate_ = kPixelsPerUpdate;
   std::vector<TRowBand> Bands_;
   std::vector<uint8_t> WaterRows_;
   // Entry y: how many of the rows above row y lie in a water band.
