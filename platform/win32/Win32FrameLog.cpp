@@ -106,6 +106,12 @@ void TWin32FrameLog::FrameDrawn(int32_t width, int32_t height) {
   Frames_.FramePresented(now, ProcessCpuSeconds(), width, height);
 }
 
+void TWin32FrameLog::RectsSent(size_t rects, int64_t pixels) {
+  RectsSent_ += static_cast<int64_t>(rects);
+  PixelsSent_ += pixels;
+  ++FramesSent_;
+}
+
 void TWin32FrameLog::Write() const {
   FILE* file = std::fopen(Path_.c_str(), "w");
   if (!file) return;
@@ -120,6 +126,9 @@ void TWin32FrameLog::Write() const {
   std::fprintf(file, "p99_interval_ms %.3f\n", Frames_.IntervalPercentileMilliseconds(0.99));
   std::fprintf(file, "cpu_per_frame_ms %.3f\n", cpuPerFrame);
   std::fprintf(file, "median_draw_ms %.3f\n", DrawMilliseconds_.Percentile(0.5));
+  const double sentFrames = FramesSent_ > 0 ? static_cast<double>(FramesSent_) : 1.0;
+  std::fprintf(file, "rects_per_frame %.1f\n", static_cast<double>(RectsSent_) / sentFrames);
+  std::fprintf(file, "pixels_sent_per_frame %.0f\n", static_cast<double>(PixelsSent_) / sentFrames);
   std::fprintf(file, "memcpy_cached_ms %.3f\n", memcpy.CachedMilliseconds);
   std::fprintf(file, "memcpy_main_memory_ms %.3f\n", memcpy.FromMainMemoryMilliseconds);
   std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", ratio(cpuPerFrame, memcpy.CachedMilliseconds));

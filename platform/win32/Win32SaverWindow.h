@@ -75,7 +75,7 @@ class TWin32SaverWindow : public ISaverWindow {
   TSaverSession* Session_ = nullptr;
   std::unique_ptr<TWin32FrameLog> FrameLog_;
   TSize LogScreen_;  // the screen size the log weighs frames against
-  // The frames are rendered into this and blitted from it.
+  // The frames are rendered into this and sent from its memory.
   TDibSection FrameDib_;
   // The window was painted over by the system: the next frame goes whole.
   bool RepaintDue_ = true;
