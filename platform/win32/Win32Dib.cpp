@@ -81,13 +81,4 @@ TBitmap TDibSection::Pixels() {
   return TBitmap::View(Bits_, Width_, Height_, Width_);
 }
 
-void TDibSection::BlitRect(HDC target, int x, int y, const TFrameRect& rect) const {
-  const int left = std::max(rect.Left, 0);
-  const int right = std::min(rect.Right, Width_);
-  const int top = std::max(rect.Top, 0);
-  const int bottom = std::min(rect.Bottom, Height_);
-  if (!Dc_ || left >= right || top >= bottom) return;
-  BitBlt(target, x + left, y + top, right - left, bottom - top, Dc_, left, top, SRCCOPY);
-}
-
 }  // namespace qx

@@ -4,7 +4,7 @@
 // rectangle of it (SetDIBitsToDevice), the stretched copy (StretchDIBits
 // with nearest-neighbour sampling), straight from the bitmap's own memory
 // whatever its row pitch; and a DIB section the frames are rendered into,
-// so that showing one is a blit from a memory device context.
+// memory the system lends for the screen's pixel format.
 // Leaves out: any scaling rule of the core (the core stretches where the
 // result must match its own pixels exactly).
 
@@ -46,9 +46,6 @@ class TDibSection {
   int Height() const { return Height_; }
   // Its pixels as a scene bitmap view; GDI has finished with them.
   TBitmap Pixels();
-  // Copies its pixels inside rect (clipped to it) to the target, its
-  // top-left corner at (x, y).
-  void BlitRect(HDC target, int x, int y, const TFrameRect& rect) const;
 
  private:
   HDC Dc_ = nullptr;

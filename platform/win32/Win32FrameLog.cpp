@@ -41,19 +41,32 @@ std::string FileText(const std::string& path) {
   return text;
 }
 
+// The value of the environment variable, empty when it is not set.
+std::string EnvironmentValue(const char* name) {
+  char value[MAX_PATH * 2];
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
 // Under Wine the host's /proc is Z:\proc: the stat file of the process
 // whose command name starts with wineserver (Debian runs wineserver32 or
-// wineserver64); nothing elsewhere.
+// wineserver64); nothing elsewhere. Other Wine prefixes may have servers
+// of their own on the same machine: when this process names its prefix
+// (WINEPREFIX), only the server started with the same one counts.
 std::optional<std::string> FindWineServerStat() {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::string prefix = EnvironmentValue("WINEPREFIX");
   std::optional<std::string> found;
   do {
     const std::string name = entry.cFileName;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = "Z:\\proc\\" + name + "\\stat";
-    if (FileText(stat).find("(wineserver") != std::string::npos) found = stat;
+    const std::string directory = "Z:\\proc\\" + name + "\\";
+    if (FileText(directory + "stat").find("(wineserver") == std::string::npos) continue;
+    if (prefix.empty() || ProcEnvironHolds(FileText(directory + "environ"), "WINEPREFIX", prefix)) {
+      found = directory + "stat";
+    }
   } while (!found && FindNextFileA(search, &entry));
   FindClose(search);
   return found;
@@ -93,6 +106,12 @@ void TWin32FrameLog::FrameDrawn(int32_t width, int32_t height) {
   Frames_.FramePresented(now, ProcessCpuSeconds(), width, height);
 }
 
+void TWin32FrameLog::RectsSent(size_t rects, int64_t pixels) {
+  RectsSent_ += static_cast<int64_t>(rects);
+  PixelsSent_ += pixels;
+  ++FramesSent_;
+}
+
 void TWin32FrameLog::Write() const {
   FILE* file = std::fopen(Path_.c_str(), "w");
   if (!file) return;
@@ -107,6 +126,9 @@ void TWin32FrameLog::Write() const {
   std::fprintf(file, "p99_interval_ms %.3f\n", Frames_.IntervalPercentileMilliseconds(0.99));
   std::fprintf(file, "cpu_per_frame_ms %.3f\n", cpuPerFrame);
   std::fprintf(file, "median_draw_ms %.3f\n", DrawMilliseconds_.Percentile(0.5));
+  const double sentFrames = FramesSent_ > 0 ? static_cast<double>(FramesSent_) : 1.0;
+  std::fprintf(file, "rects_per_frame %.1f\n", static_cast<double>(RectsSent_) / sentFrames);
+  std::fprintf(file, "pixels_sent_per_frame %.0f\n", static_cast<double>(PixelsSent_) / sentFrames);
   std::fprintf(file, "memcpy_cached_ms %.3f\n", memcpy.CachedMilliseconds);
   std::fprintf(file, "memcpy_main_memory_ms %.3f\n", memcpy.FromMainMemoryMilliseconds);
   std::fprintf(file, "cpu_per_frame_in_memcpys %.2f\n", ratio(cpuPerFrame, memcpy.CachedMilliseconds));

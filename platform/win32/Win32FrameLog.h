@@ -35,6 +35,8 @@ class TWin32FrameLog {
   // Called around the copy of each frame onto a client area of that size.
   void DrawStarted();
   void FrameDrawn(int32_t width, int32_t height);
+  // What the frame just drawn sent: how many rectangles, of how many pixels.
+  void RectsSent(size_t rects, int64_t pixels);
 
  private:
   void Write() const;
@@ -43,6 +45,9 @@ class TWin32FrameLog {
   TFrameStats Frames_{true};
   TIntervalHistogram DrawMilliseconds_;  // bounded, however long the run
   double DrawStart_ = 0;
+  int64_t RectsSent_ = 0;
+  int64_t PixelsSent_ = 0;
+  int64_t FramesSent_ = 0;
   std::optional<std::string> WineServerStat_;  // the path of its stat file
   std::optional<double> WineServerCpuAtFirstFrame_;
 };

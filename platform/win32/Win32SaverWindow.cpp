@@ -72,6 +72,9 @@ TWin32SaverWindow::TWin32SaverWindow(HINSTANCE instance, bool windowed) : Instan
   }
   if (Window_) Dc_ = GetDC(Window_);
   FrameLog_ = TWin32FrameLog::FromEnvironment();
+  // Read once: under Wine each system metric costs two round trips to the
+  // server, which the log would otherwise add to every frame it measures.
+  if (FrameLog_) LogScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 TWin32SaverWindow::~TWin32SaverWindow() {
@@ -150,28 +153,41 @@ TBitmap TWin32SaverWindow::FrameMemory(TSize size, int32_t, int32_t, bool& renew
 }
 
 // Only the changed rectangles, unless the window was painted over
-// meanwhile.
+// meanwhile. Each goes up with SetDIBitsToDevice straight from the frame's
+// memory, the DIB section's when the frame was rendered in place: a call
+// costs less than a BitBlt from the section's memory device context (under
+// Wine about 0.75 against 2 microseconds; neither needs a second copy),
+// and the pixels are copied as fast.
 void TWin32SaverWindow::DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) {
   if (!Dc_) return;
   if (FrameLog_) FrameLog_->DrawStarted();
   const bool whole = change.Whole || RepaintDue_;
   RepaintDue_ = false;
-  const bool inPlace = change.InPlace && FrameDib_.Exists();
-  auto drawRect = [&](const TFrameRect& rect) {
-    if (inPlace) {
-      FrameDib_.BlitRect(Dc_, x, y, rect);
-    } else {
-      DrawBitmapRect(Dc_, frame, x, y, rect);
-    }
-  };
   if (whole) {
-    drawRect({0, 0, frame.Width(), frame.Height()});
+    DrawBitmap(Dc_, frame, x, y);
   } else {
-    for (const TFrameRect& rect : change.Rects) drawRect(rect);
+    for (const TFrameRect& rect : change.Rects) DrawBitmapRect(Dc_, frame, x, y, rect);
+  }
+  if (FrameLog_ && whole) FrameLog_->RectsSent(1, int64_t{frame.Width()} * frame.Height());
+  if (FrameLog_ && !whole) {
+    int64_t pixels = 0;
+    for (const TFrameRect& rect : change.Rects) pixels += rect.Area();
+    FrameLog_->RectsSent(change.Rects.size(), pixels);
   }
   // The log weighs the frame against a memcpy of the screen's size.
-  if (FrameLog_) FrameLog_->FrameDrawn(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (FrameLog_) FrameLog_->FrameDrawn(LogScreen_.Width, LogScreen_.Height);
 }
+
+// Each changed rectangle is a GDI call of its own (SetDIBitsToDevice),
+// whose fixed cost dwarfs that of copying a small rectangle's pixels.
+// Measured under Wine at 1280 x 1024, a call costs about 0.75
+// microseconds beside its copy, as much as copying 2,600 to 4,400 more
+// pixels (0.17 to 0.29 ns each, the more the busier the memory); on
+// Windows each call likewise goes through the kernel's window manager and
+// a pixel copies about as fast. So rectangles merge there where a few
+// thousand pixels more are cheaper than one more call; copying the whole
+// frame instead of a weather frame's few hundred would cost more still.
+int64_t TWin32SaverWindow::PixelsPerUpdate() { return 4096; }
 
 std::vector<TSize> TWin32SaverWindow::OtherMonitorSizes() {
   std::vector<TSize> sizes;

@@ -48,6 +48,7 @@ class TWin32SaverWindow : public ISaverWindow {
   void SetCaption(const std::string& caption) override;
   TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
   void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
+  int64_t PixelsPerUpdate() override;
   std::vector<TSize> OtherMonitorSizes() override;
   void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override;
   void ProcessMessages() override;
@@ -73,7 +74,8 @@ class TWin32SaverWindow : public ISaverWindow {
   HANDLE DisplayNotification_ = nullptr;
   TSaverSession* Session_ = nullptr;
   std::unique_ptr<TWin32FrameLog> FrameLog_;
-  // The frames are rendered into this and blitted from it.
+  TSize LogScreen_;  // the screen size the log weighs frames against
+  // The frames are rendered into this and sent from its memory.
   TDibSection FrameDib_;
   // The window was painted over by the system: the next frame goes whole.
   bool RepaintDue_ = true;

@@ -110,4 +110,15 @@ std::optional<uint64_t> CpuTicksOfProcStat(const std::string& statText) {
   return user + system;
 }
 
+bool ProcEnvironHolds(const std::string& environText, const std::string& name, const std::string& value) {
+  const std::string entry = name + "=" + value;
+  size_t begin = 0;
+  while (begin < environText.size()) {
+    const size_t end = std::min(environText.find('\0', begin), environText.size());
+    if (environText.compare(begin, end - begin, entry) == 0) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
 }  // namespace qx

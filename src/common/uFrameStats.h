@@ -77,6 +77,10 @@ TMemcpyYardstick MeasureFrameMemcpy(int32_t width, int32_t height, TSecondsClock
 // as Linux's /proc/<pid>/stat gives it; nothing when the text is not one.
 std::optional<uint64_t> CpuTicksOfProcStat(const std::string& statText);
 
+// Whether a process's environment as Linux's /proc/<pid>/environ gives it
+// (entries ended by NUL characters) holds the entry "name=value" exactly.
+bool ProcEnvironHolds(const std::string& environText, const std::string& name, const std::string& value);
+
 // The middle value (the upper one of an even count); 0 for none.
 double MedianOf(std::vector<double> values);
 

@@ -41,7 +41,7 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   // enough rectangles remain; once a strip is the frame and a merge may
   // add the whole frame, one rectangle is left.
   const int64_t frameArea = int64_t{width} * height;
-  int64_t slack = kPixelsPerUpdate;
+  int64_t slack = PixelsPerUpdate_;
   int32_t stripShift = kStripShift;
   MergeClose(Pieces_, slack, stripShift, Rects_);
   while (Rects_.size() > kMaxRects) {
@@ -53,6 +53,17 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   // Rectangles that overlap so much that they add up to the frame cost
   // more than the frame at once.
   if (Rects_.size() > 1 && TotalArea(Rects_) >= frameArea) Rects_.assign(1, {0, 0, width, height});
+  BoundIfCheaper();
+}
+
+// Merges stay within strips of rows; but where updates are dear, rectangles
+// spread over the whole frame may cost more than one round them all.
+void TChangedRects::BoundIfCheaper() {
+  if (Rects_.size() < 2) return;
+  TFrameRect bounds = Rects_.front();
+  for (const TFrameRect& rect : Rects_) bounds = Union(bounds, rect);
+  const int64_t listCost = TotalArea(Rects_) + static_cast<int64_t>(Rects_.size()) * PixelsPerUpdate_;
+  if (bounds.Area() + PixelsPerUpdate_ < listCost) Rects_.assign(1, bounds);
 }
 
 // The bands within the frame's rows, empty ones left out, each below the
@@ -94,8 +105,8 @@ void TChangedRects::AddBoxPairs(std::span<const TFrameRect> first, std::span<con
                       std::min(box.Bottom, height)};
   };
   // The two are one update when their union adds few pixels.
-  const auto pair = [](const TFrameRect& a, const TFrameRect& b) {
-    return !a.Empty() && !b.Empty() && SizeOf(Union(a, b)) - SizeOf(a) - SizeOf(b) <= kPixelsPerUpdate;
+  const auto pair = [this](const TFrameRect& a, const TFrameRect& b) {
+    return !a.Empty() && !b.Empty() && SizeOf(Union(a, b)) - SizeOf(a) - SizeOf(b) <= PixelsPerUpdate_;
   };
   size_t i = 0;
   size_t j = 0;

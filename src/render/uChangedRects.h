@@ -3,9 +3,10 @@
 // changed, as bands the frame's width, and the small boxes the weather drew
 // on or put back. Every rectangle is one more update for the screen, which
 // costs about as much as copying kPixelsPerUpdate more pixels; so boxes
-// whose union adds fewer pixels than that are sent as one, and the list
-// never holds more than kMaxRects. Together the rectangles cover every
-// pixel of the bands and boxes.
+// whose union adds fewer pixels than that are sent as one, the list never
+// holds more than kMaxRects, and one rectangle round them all is sent
+// instead when that costs less. Together the rectangles cover every pixel
+// of the bands and boxes.
 
 #include <cstdint>
 #include <span>
@@ -25,6 +26,12 @@ class TChangedRects {
   // Water bands this close are sent as one: a band's update costs more
   // than the few rows between them.
   static constexpr int32_t kLargestRowGapToClose = 8;
+
+  // What one more update costs the screen, as a number of pixels copied:
+  // kPixelsPerUpdate unless set. A screen whose every rectangle is a call
+  // of its own states more. At least 1; the next Build uses it.
+  void SetPixelsPerUpdate(int64_t pixels) { PixelsPerUpdate_ = pixels > 1 ? pixels : 1; }
+  int64_t PixelsPerUpdate() const { return PixelsPerUpdate_; }
 
   // The rectangles of a width x height frame whose changed water rows are
   // waterRows (top to bottom) and whose weather changed the pixels inside
@@ -53,7 +60,9 @@ class TChangedRects {
   template <class TKey>
   void SortByKey(const std::vector<TFrameRect>& from, std::vector<TFrameRect>& to, size_t keys, TKey key);
   void MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift, std::vector<TFrameRect>& merged);
+  void BoundIfCheaper();
 
+  int64_t PixelsPerUpdate_ = kPixelsPerUpdate;
   int32_t Width_ = 0;
   int32_t Height_ = 0;
   // The water bands with their gaps closed, clipped to the frame.

@@ -100,6 +100,9 @@ class TWaveGenerator {
   // what the weather drew and put back, top to bottom; they cover every
   // pixel the last RenderFrame changed.
   const std::vector<TFrameRect>& ChangedRects() const { return ChangedRects_.Rects(); }
+  // What one more of those rectangles costs the screen, in pixels (see
+  // TChangedRects); from the next frame on.
+  void SetPixelsPerUpdate(int64_t pixels) { ChangedRects_.SetPixelsPerUpdate(pixels); }
 
   // State, for the owner's tools and for tests. A region index outside 0..3,
   // a column or row outside the picture raises ERangeError.

@@ -111,6 +111,7 @@ bool TSaverSession::PrepareRun() {
 
   MapSoundSlots();
   Generator_ = std::make_unique<TWaveGenerator>();
+  Generator_->SetPixelsPerUpdate(Seams_.Window.PixelsPerUpdate());
   PlaceWindow();
   if (Settings_.Stretch) {
     FitPicture(Settings_.Proportional, *Project_, WindowPlacement_.Width, WindowPlacement_.Height);

@@ -11,6 +11,7 @@
 
 #include "common/uFrameRect.h"
 #include "common/uSceneBitmap.h"
+#include "render/uChangedRects.h"
 
 namespace qx {
 
@@ -95,6 +96,11 @@ class ISaverWindow {
   // the screen, unless the window itself was uncovered, repainted or resized
   // since the last frame. A frame InPlace needs no copy.
   virtual void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) = 0;
+
+  // What one more changed rectangle costs this window, as a number of
+  // pixels copied: the session merges the rectangles where one update is
+  // cheaper than two.
+  virtual int64_t PixelsPerUpdate() { return TChangedRects::kPixelsPerUpdate; }
 
   // Lets the pending window messages be handled now. The handlers may call
   // back into the session, which may close meanwhile.

@@ -139,6 +139,32 @@ TEST(FrameStats, CpuTicksOfAProcStatLine) {
   }
 }
 
+TEST(FrameStats, AnEntryOfAProcEnviron) {
+  using namespace std::string_literals;
+  const std::string entries = "HOME=/root\0WINEPREFIX=/b/w/prefix\0PATH=/bin\0"s;
+  const struct {
+    std::string Text;
+    std::string Value;
+    bool Holds;
+  } cases[] = {
+      {entries, "/b/w/prefix", true},
+      // Another prefix, one that only starts or ends alike, or none at all.
+      {entries, "/b/x/prefix", false},
+      {entries, "/b/w", false},
+      {"WINEPREFIX=/b/w/prefix/more\0"s, "/b/w/prefix", false},
+      {"XWINEPREFIX=/b/w/prefix\0"s, "/b/w/prefix", false},
+      {"HOME=/root\0"s, "/b/w/prefix", false},
+      // The first entry, and a last one without its NUL.
+      {"WINEPREFIX=/b/w/prefix\0HOME=/\0"s, "/b/w/prefix", true},
+      {"HOME=/\0WINEPREFIX=/b/w/prefix"s, "/b/w/prefix", true},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ProcEnvironHolds(c.Text, "WINEPREFIX", c.Value), c.Holds);
+  }
+}
+
 TEST(FrameStats, MedianOfNoneOneAndMany) {
   EXPECT_EQ(MedianOf({}), 0.0);
   EXPECT_EQ(MedianOf({5}), 5.0);

@@ -128,6 +128,56 @@ TEST(ChangedRects, AFewHundredBoxesSendFewPixels) {
   EXPECT_LT(TotalArea(rects.Rects()), 4 * 300 * 3 * 12);
 }
 
+// Where each update costs more, boxes farther apart are sent as one; the
+// cost is never below one pixel.
+TEST(ChangedRects, ADearerUpdateMergesFartherBoxes) {
+  const std::vector<TFrameRect> boxes = {{100, 100, 104, 104}, {1800, 100, 1804, 104}};
+  struct TCase {
+    int64_t PixelsPerUpdate;
+    size_t Rects;
+  };
+  for (const TCase& c : {TCase{TChangedRects::kPixelsPerUpdate, 2}, TCase{8192, 1}}) {
+    TChangedRects rects;
+    rects.SetPixelsPerUpdate(c.PixelsPerUpdate);
+    rects.Build(1920, 1080, {}, boxes, {});
+    EXPECT_EQ(rects.Rects().size(), c.Rects) << c.PixelsPerUpdate;
+    for (const TFrameRect& box : boxes) ExpectCovers(rects.Rects(), box);
+  }
+  TChangedRects rects;
+  rects.SetPixelsPerUpdate(0);
+  EXPECT_EQ(rects.PixelsPerUpdate(), 1);
+}
+
+// Water bands far apart, and particles scattered over the frame, go as one
+// rectangle round them all (not the whole frame) once that is cheaper
+// than their updates; where updates are cheap they stay apart.
+TEST(ChangedRects, OneRectangleRoundAllWhenUpdatesCostMore) {
+  TChangedRects bands;
+  bands.SetPixelsPerUpdate(100000);
+  bands.Build(100, 1000, {{10, 20}, {900, 910}}, {}, {});
+  EXPECT_EQ(bands.Rects(), (std::vector<TFrameRect>{{0, 10, 100, 910}}));
+  bands.SetPixelsPerUpdate(TChangedRects::kPixelsPerUpdate);
+  bands.Build(100, 1000, {{10, 20}, {900, 910}}, {}, {});
+  EXPECT_EQ(bands.Rects(), (std::vector<TFrameRect>{{0, 10, 100, 20}, {0, 900, 100, 910}}));
+
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int32_t> column(8, 1260);
+  std::uniform_int_distribution<int32_t> row(30, 980);
+  std::vector<TFrameRect> streaks;
+  for (int i = 0; i < 250; ++i) {
+    const int32_t x = column(random);
+    const int32_t y = row(random);
+    streaks.push_back({x, y, x + 3, y + 14});
+  }
+  TChangedRects rects;
+  rects.SetPixelsPerUpdate(8192);
+  rects.Build(1280, 1024, {}, streaks, {});
+  ASSERT_EQ(rects.Rects().size(), 1u);
+  for (const TFrameRect& box : streaks) ExpectCovers(rects.Rects(), box);
+  EXPECT_GE(rects.Rects()[0].Top, 30);
+  EXPECT_LE(rects.Rects()[0].Bottom, 994);
+}
+
 // Boxes are clipped to the frame; an empty frame or none outside gives
 // nothing to send.
 TEST(ChangedRects, BoxesAreClippedToTheFrame) {

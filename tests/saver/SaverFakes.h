@@ -62,6 +62,7 @@ class TRecordingSaverWindow : public ISaverWindow {
     LastChangedRects.assign(change.Rects.begin(), change.Rects.end());
     if (OnDraw) OnDraw();
   }
+  int64_t PixelsPerUpdate() override { return UpdateCost; }
   std::vector<TSize> OtherMonitorSizes() override { return OtherMonitors; }
   void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override {
     OtherMonitorDraws.push_back({monitor, frame, x, y});
@@ -98,6 +99,7 @@ class TRecordingSaverWindow : public ISaverWindow {
   bool LastInPlace = false;
   std::vector<TFrameRect> LastChangedRects;
   bool LendsMemory = false;
+  int64_t UpdateCost = TChangedRects::kPixelsPerUpdate;
   bool SurfaceRenewed = false;
   TBitmap Surface;
   int32_t LastX = 0;

@@ -687,6 +687,32 @@ INSTANTIATE_TEST_SUITE_P(SaverSession, SaverLending,
                                            TLendingCase{"LargerThanTheScreen", false, 400, 300, false}),
                          [](const ::testing::TestParamInfo<TLendingCase>& info) { return info.param.Name; });
 
+// How dear the window says an update is decides how the changed rectangles
+// merge: snow over a window whose updates are cheap goes as several
+// rectangles, over one whose updates are dear as one round them all.
+TEST_F(SaverSessionTest, TheWindowsUpdateCostMergesTheChangedRects) {
+  const TProjectFileContents snowy =
+      test::TSceneBuilder(320, 240).Title("Pond").Quadrants().Weather(TWeatherParam{1, 20, 10, 0, 0, 0}).Build();
+  for (const int64_t cost : {TChangedRects::kPixelsPerUpdate, int64_t{1} << 30}) {
+    SCOPED_TRACE(cost);
+    Window = test::TRecordingSaverWindow();
+    Window.UpdateCost = cost;
+    WriteScene(snowy, 0);
+    Show(Overrides(false, false));
+    size_t most = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+      EXPECT_FALSE(Frame());
+      if (!Window.LastChangeWhole) most = std::max(most, Window.LastChangedRects.size());
+    }
+    Session.reset();
+    if (cost == TChangedRects::kPixelsPerUpdate) {
+      EXPECT_GT(most, 1u);
+    } else {
+      EXPECT_EQ(most, 1u);
+    }
+  }
+}
+
 // Memory the window renews (its surface was replaced) starts again from the
 // picture and goes to the screen whole; the old memory is not written.
 TEST_F(SaverSessionTest, RenewedWindowMemoryStartsOverAndIsShownWhole) {
