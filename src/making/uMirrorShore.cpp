@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "uWaterTops.h"
+
 namespace qx {
 namespace {
 
@@ -38,21 +40,10 @@ int64_t MirrorDifference(const TReducedPhoto& reduced, const std::vector<uint8_t
 void CutAtMirrorShore(const TReducedPhoto& reduced, std::vector<ECellLabel>& labels) {
   const int32_t width = reduced.Width;
   const int32_t height = reduced.Height;
-  // Each column's topmost water row, and the median of them.
-  std::vector<int32_t> tops(width, -1);
-  std::vector<int32_t> present;
-  for (int32_t x = 0; x < width; ++x) {
-    for (int32_t y = 0; y < height; ++y) {
-      if (labels[static_cast<size_t>(y) * width + x] == ECellLabel::Water) {
-        tops[x] = y;
-        present.push_back(y);
-        break;
-      }
-    }
-  }
-  if (present.size() < static_cast<size_t>(width) / 2) return;
-  std::sort(present.begin(), present.end());
-  const int32_t edge = present[present.size() / 2];
+  TWaterTops found = FindWaterTops(width, height, labels);
+  if (found.Rows.size() < static_cast<size_t>(width) / 2) return;
+  const std::vector<int32_t>& tops = found.Tops;
+  const int32_t edge = found.Median();
   // The columns whose water begins near the median edge: the shore's.
   std::vector<uint8_t> columns(width, 0);
   for (int32_t x = 0; x < width; ++x) columns[x] = tops[x] >= 0 && std::abs(tops[x] - edge) <= kSearchRows;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "uWaterTops.h"
+
 namespace qx {
 namespace {
 
@@ -15,21 +17,10 @@ constexpr int32_t kSteepRows = 10;
 
 void CutClimbsAboveTheShore(int32_t width, int32_t height, const std::vector<TCellPoint>& water,
                             std::vector<ECellLabel>& labels) {
-  // Each column's topmost water row (-1 without water), and their median.
-  std::vector<int32_t> tops(width, -1);
-  std::vector<int32_t> present;
-  for (int32_t x = 0; x < width; ++x) {
-    for (int32_t y = 0; y < height; ++y) {
-      if (labels[static_cast<size_t>(y) * width + x] == ECellLabel::Water) {
-        tops[x] = y;
-        present.push_back(y);
-        break;
-      }
-    }
-  }
-  if (present.empty()) return;
-  std::nth_element(present.begin(), present.begin() + static_cast<std::ptrdiff_t>(present.size() / 2), present.end());
-  const int32_t shore = present[present.size() / 2];
+  TWaterTops found = FindWaterTops(width, height, labels);
+  if (found.Rows.empty()) return;
+  const std::vector<int32_t>& tops = found.Tops;
+  const int32_t shore = found.Median();
   auto above = [&](int32_t x) { return tops[x] >= 0 && tops[x] < shore; };
   auto tapped = [&](int32_t start, int32_t end) {
     return std::any_of(water.begin(), water.end(),
