@@ -5,12 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// GCC and Clang on x86 compile the hot loops for AVX2 as well, taken where
-// the processor has it.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define QX_BILINEAR_AVX2 1
-#include <immintrin.h>
-#endif
+#include "render/uAvx2Dispatch.h"
 
 namespace qx {
 
@@ -62,15 +57,7 @@ inline uint64_t SpreadChannels(TPixel pixel) {
          (uint64_t{pixel & 0xFF0000u} << (2 * kFieldBits - 16));
 }
 
-#if defined(QX_BILINEAR_AVX2)
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
+#if defined(QX_AVX2_DISPATCH)
 // Eight destination columns whose near and far source pixels all lie among
 // the eight from Base on: one load and two permutes fetch them. An
 // enlargement makes nearly every group so; the others (the right edge, a
@@ -125,11 +112,11 @@ class TAcrossRow {
     }
   }
 
-#if defined(QX_BILINEAR_AVX2)
+#if defined(QX_AVX2_DISPATCH)
   // The same values from the source row's pixels, a group of eight columns
   // at a time: each channel's near and far values side by side in 16-bit
   // halves, weighed and summed by one multiply-add.
-  __attribute__((target("avx2"))) void InterpolateGroups(const TPixel* source, const std::vector<TTapGroup>& groups,
+  QX_AVX2_FUNCTION void InterpolateGroups(const TPixel* source, const std::vector<TTapGroup>& groups,
                                                         const std::vector<TTap>& columns) {
     uint32_t* blue = Planes_[0].data();
     uint32_t* green = Planes_[1].data();
@@ -190,7 +177,7 @@ class TAcrossRowCache {
         Columns_(columns),
         Spread_(static_cast<size_t>(source.Width())),
         Rows_{TAcrossRow(columns.size()), TAcrossRow(columns.size())} {
-#if defined(QX_BILINEAR_AVX2)
+#if defined(QX_AVX2_DISPATCH)
     if (HasAvx2()) Groups_ = MakeTapGroups(columns, source.Width());
 #endif
   }
@@ -212,7 +199,7 @@ class TAcrossRowCache {
 
  private:
   void Interpolate(const TPixel* sourceRow, TAcrossRow& row) {
-#if defined(QX_BILINEAR_AVX2)
+#if defined(QX_AVX2_DISPATCH)
     if (!Groups_.empty()) return row.InterpolateGroups(sourceRow, Groups_, Columns_);
 #endif
     for (size_t x = 0; x < Spread_.size(); ++x) Spread_[x] = SpreadChannels(sourceRow[x]);
@@ -222,7 +209,7 @@ class TAcrossRowCache {
   const TBitmap& Source_;
   const std::vector<TTap>& Columns_;
   std::vector<uint64_t> Spread_;
-#if defined(QX_BILINEAR_AVX2)
+#if defined(QX_AVX2_DISPATCH)
   std::vector<TTapGroup> Groups_;  // empty without AVX2
 #endif
   std::array<TAcrossRow, 2> Rows_;
@@ -261,8 +248,8 @@ void BlendRowsPlain(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t l
   QX_BLEND_ROWS_BODY
 }
 
-#if defined(QX_BILINEAR_AVX2)
-__attribute__((target("avx2"))) void BlendRowsAvx2(const TAcrossRow& upper, const TAcrossRow& lower,
+#if defined(QX_AVX2_DISPATCH)
+QX_AVX2_FUNCTION void BlendRowsAvx2(const TAcrossRow& upper, const TAcrossRow& lower,
                                                    uint32_t lowerWeight, int32_t width, TPixel* out) {
   QX_BLEND_ROWS_BODY
 }
@@ -271,7 +258,7 @@ __attribute__((target("avx2"))) void BlendRowsAvx2(const TAcrossRow& upper, cons
 #undef QX_BLEND_ROWS_BODY
 
 void BlendRows(const TAcrossRow& upper, const TAcrossRow& lower, uint32_t lowerWeight, int32_t width, TPixel* out) {
-#if defined(QX_BILINEAR_AVX2)
+#if defined(QX_AVX2_DISPATCH)
   if (HasAvx2()) return BlendRowsAvx2(upper, lower, lowerWeight, width, out);
 #endif
   BlendRowsPlain(upper, lower, lowerWeight, width, out);

@@ -15,11 +15,8 @@
 #if defined(QX_SSE2)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define QX_X86_DISPATCH
-#include <immintrin.h>
-#endif
 
+#include "render/uAvx2Dispatch.h"
 #include "scene/uRegionMask.h"
 
 namespace qx {
@@ -120,19 +117,6 @@ bool HasSse2() {
 #endif
 }
 
-// Where the compiler can build code for AVX2 it does so for the few loops
-// that gain from it, and the processor is asked once whether it runs it.
-#if defined(QX_X86_DISPATCH)
-#define QX_AVX2_FUNCTION __attribute__((target("avx2")))
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
-
 constexpr int32_t kBlock = 16;  // pixels: 64 bytes
 
 #if defined(QX_SSE2)
@@ -226,7 +210,7 @@ void SelectSourcesFrom(int32_t i, TPixel* out, const TPixel* first, const std::a
   }
 }
 
-#if defined(QX_X86_DISPATCH)
+#if defined(QX_AVX2_DISPATCH)
 // The offset bits of eight columns, one 32-bit lane each.
 QX_AVX2_FUNCTION inline __m256i EightOffsetBits(const uint8_t* bits) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits)));
@@ -276,7 +260,7 @@ template <class TBits, int32_t kGroups>
 void SelectSources(TPixel* out, const TPixel* first, const std::array<const TPixel*, kGroups>& others,
                    const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits, int32_t count, bool last) {
   int32_t i = 0;
-#if defined(QX_X86_DISPATCH)
+#if defined(QX_AVX2_DISPATCH)
   constexpr int32_t kStreamedRun = 64;
   if (HasAvx2()) {
     i = SelectSourcesAvx2<TBits, kGroups>(out, first, others, masks, offsetBits, count, last && count >= kStreamedRun);

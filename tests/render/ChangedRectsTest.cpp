@@ -33,6 +33,22 @@ int64_t TotalArea(const std::vector<TFrameRect>& rects) {
   return area;
 }
 
+// Count width x height boxes whose top left corners are drawn from seed,
+// each within corners (Right and Bottom included).
+std::vector<TFrameRect> ScatteredBoxes(unsigned seed, int count, const TFrameRect& corners, int32_t width,
+                                       int32_t height) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> column(corners.Left, corners.Right);
+  std::uniform_int_distribution<int32_t> row(corners.Top, corners.Bottom);
+  std::vector<TFrameRect> boxes;
+  for (int i = 0; i < count; ++i) {
+    const int32_t x = column(random);
+    const int32_t y = row(random);
+    boxes.push_back({x, y, x + width, y + height});
+  }
+  return boxes;
+}
+
 TEST(ChangedRects, WaterBandsSpanTheFrameAndCloseSmallGaps) {
   TChangedRects rects;
   rects.Build(100, 200, {{10, 20}, {25, 30}, {60, 70}}, {}, {});
@@ -112,15 +128,7 @@ TEST(ChangedRects, ManyScatteredBoxesStayWithinTheBoundAndCovered) {
 // A few hundred particles, as the demo scenes have, are sent with a few
 // times the pixels they cover themselves, not with their rows.
 TEST(ChangedRects, AFewHundredBoxesSendFewPixels) {
-  std::mt19937 random(3);
-  std::uniform_int_distribution<int32_t> column(0, 1915);
-  std::uniform_int_distribution<int32_t> row(0, 1060);
-  std::vector<TFrameRect> boxes;
-  for (int i = 0; i < 300; ++i) {
-    const int32_t x = column(random);
-    const int32_t y = row(random);
-    boxes.push_back({x, y, x + 3, y + 12});
-  }
+  const std::vector<TFrameRect> boxes = ScatteredBoxes(3, 300, {0, 0, 1915, 1060}, 3, 12);
   TChangedRects rects;
   rects.Build(1920, 1080, {}, boxes, {});
   EXPECT_LE(rects.Rects().size(), TChangedRects::kMaxRects);
@@ -160,15 +168,7 @@ TEST(ChangedRects, OneRectangleRoundAllWhenUpdatesCostMore) {
   bands.Build(100, 1000, {{10, 20}, {900, 910}}, {}, {});
   EXPECT_EQ(bands.Rects(), (std::vector<TFrameRect>{{0, 10, 100, 20}, {0, 900, 100, 910}}));
 
-  std::mt19937 random(5);
-  std::uniform_int_distribution<int32_t> column(8, 1260);
-  std::uniform_int_distribution<int32_t> row(30, 980);
-  std::vector<TFrameRect> streaks;
-  for (int i = 0; i < 250; ++i) {
-    const int32_t x = column(random);
-    const int32_t y = row(random);
-    streaks.push_back({x, y, x + 3, y + 14});
-  }
+  const std::vector<TFrameRect> streaks = ScatteredBoxes(5, 250, {8, 30, 1260, 980}, 3, 14);
   TChangedRects rects;
   rects.SetPixelsPerUpdate(8192);
   rects.Build(1280, 1024, {}, streaks, {});
