@@ -94,5 +94,62 @@ QX_RATIO_GOAL({"RenderFrame Jitter 8 vs no jitter at 3840x2160 (goal: <= 1.5x)",
 QX_RATIO_GOAL({"RenderFrame Jitter 8 vs no jitter at 1920x1080 (goal: <= 1.5x)", "BM_RenderFrameJitter8/1920x1080",
                "BM_RenderFrame/1920x1080", 1.5});
 
+// The jitter frame with the picture and the frame at chosen places within
+// the 4 KiB page; kOwnPlace leaves a bitmap where TBitmap puts it. Offset 16
+// for both is where a plain allocator puts two large blocks (a page plus
+// its header): the frame's rows then start off the 32-byte boundary and
+// the two arrays meet in the low address bits. Offset 0 is a window's
+// pixels, which start on a page.
+constexpr int64_t kOwnPlace = -1;
+
+TPixel* PlacedInPage(std::vector<TPixel>& memory, int64_t offset) {
+  auto first = reinterpret_cast<uintptr_t>(memory.data());
+  while ((first & 4095) != static_cast<uintptr_t>(offset)) first += sizeof(TPixel);
+  return reinterpret_cast<TPixel*>(first);
+}
+
+void BM_PlacedFrame(benchmark::State& state, int32_t width, int32_t height, int32_t jitter, int64_t pictureOffset,
+                    int64_t frameOffset) {
+  TFixedSeedSource seed(1997);
+  SetSeedSource(&seed);
+  TSilentMessageBox messageBox;
+  TProject project(messageBox);
+  MakeStripeScene(project, width, height, jitter);
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height) + 4096 / sizeof(TPixel);
+  std::vector<TPixel> pictureMemory;
+  std::vector<TPixel> frameMemory;
+  if (pictureOffset != kOwnPlace) {
+    pictureMemory.resize(pixels);
+    TBitmap picture = TBitmap::View(PlacedInPage(pictureMemory, pictureOffset), width, height, width);
+    picture.Draw(project.Picture(), 0, 0);
+    project.Picture() = std::move(picture);
+  }
+  TWaveGenerator generator;
+  generator.Start(project);
+  if (frameOffset != kOwnPlace) {
+    frameMemory.resize(pixels);
+    generator.RenderInto(TBitmap::View(PlacedInPage(frameMemory, frameOffset), width, height, width));
+  }
+  for (auto _ : state) {
+    generator.RenderFrame();
+    benchmark::DoNotOptimize(generator.OutputBitmap().Data());
+    benchmark::ClobberMemory();
+  }
+  SetSeedSource(nullptr);
+}
+
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/1920x1080/SamePageOffset, 1920, 1080, 8, 16, 16)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/1920x1080/FrameOnPage, 1920, 1080, 8, kOwnPlace, 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/1920x1080/Own, 1920, 1080, 8, kOwnPlace, kOwnPlace)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/3840x2160/SamePageOffset, 3840, 2160, 8, 16, 16)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/3840x2160/FrameOnPage, 3840, 2160, 8, kOwnPlace, 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlacedFrame, Jitter8/3840x2160/Own, 3840, 2160, 8, kOwnPlace, kOwnPlace)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qx

@@ -27,6 +27,21 @@ void SetLargeArrayAdvice(TLargeArrayAdvice advice);
 // Passes data to the installed advice when bytes is large.
 void AdviseLargeArray(void* data, size_t bytes) noexcept;
 
+// Large arrays read and written side by side (a picture and the frame
+// made from it) are placed apart within the 4 KiB page: a load whose
+// address matches a pending store in its low 12 bits waits for that store,
+// and two arrays at the same page offset keep meeting so, row after row.
+// An array given kPlacementSlack spare bytes starts at PlacedStart: on a
+// 64-byte line, at one of seven offsets from a page boundary (64 to 448
+// bytes), taken in turn, so that no two of seven arrays allocated one after
+// the other share an offset modulo 512 bytes, nor share one with memory
+// that starts on a page boundary (a window's pixels). Modulo 512 because
+// the rows of a 1920-pixel frame lie 512 bytes apart on the page (of a
+// 3840-pixel one 1024): an offset different there stays different for any
+// number of rows between the two arrays.
+constexpr size_t kPlacementSlack = 4096 + 512;
+void* PlacedStart(void* data) noexcept;
+
 // Default-initialises instead of zeroing, so memory that is about to be
 // overwritten in full is not filled first; large arrays are reported to
 // the installed advice.

@@ -96,11 +96,13 @@ void TBitmap::SetSizeForOverwrite(int32_t width, int32_t height) {
   // once; until the new storage is there the bitmap is a consistent 0 x 0,
   // which is what a failed allocation (std::bad_alloc) leaves.
   Release();
-  Pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const bool large = count * sizeof(TPixel) >= kLargeArrayBytes;
+  Pixels_.resize(large ? count + kPlacementSlack / sizeof(TPixel) : count);
   Width_ = width;
   Height_ = height;
   Pitch_ = width;
-  First_ = Pixels_.data();
+  First_ = large ? static_cast<TPixel*>(PlacedStart(Pixels_.data())) : Pixels_.data();
 }
 
 TPixel* TBitmap::ScanLine(int32_t y) {

@@ -7,6 +7,10 @@
 // view of memory someone else owns, such as a window's pixels, whose rows
 // lie Pitch() pixels apart. Copying any bitmap gives one that owns a packed
 // copy of the pixels.
+//
+// A large bitmap's own pixels start on a 64-byte line, at a page offset of
+// their own (see PlacedStart): streamed rows then fill whole lines, and the
+// picture and a frame do not meet in the low address bits.
 
 #include <cassert>
 #include <cstddef>

@@ -219,19 +219,33 @@ QX_AVX2_FUNCTION inline __m256i EightOffsetBits(const uint32_t* bits) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits));
 }
 
-// SelectSources eight columns at a time; returns the first column not done.
-// With stream set the destination is written past the cache, from its first
-// 32-byte boundary on.
-template <class TBits, int32_t kGroups>
-QX_AVX2_FUNCTION int32_t SelectSourcesAvx2(TPixel* out, const TPixel* first,
-                                           const std::array<const TPixel*, kGroups>& others,
-                                           const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits,
-                                           int32_t count, bool stream) {
-  int32_t i = 0;
-  if (stream) {
-    while (i < count && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0) ++i;
-    if (i > 0) SelectSourcesFrom<TBits, kGroups>(0, out, first, others, masks, offsetBits, i);
+// How eight selected columns go to memory: in place, or past the cache in
+// one 32-byte store or, where the destination lies only on a 16-byte
+// boundary, in two 16-byte ones. Every line of a streamed run is then
+// written by streaming stores alone (the runs beside it too start on the
+// first 16-byte boundary): a line that an ordinary store also touches is
+// first read from memory, and was seen to cost a fifth more for the frame.
+enum class TEightStore : uint8_t { InPlace, Stream32, Stream16 };
+
+template <TEightStore kStore>
+QX_AVX2_FUNCTION inline void StoreEight(TPixel* out, __m256i pixels) {
+  auto* to = reinterpret_cast<__m256i*>(out);
+  if constexpr (kStore == TEightStore::InPlace) {
+    _mm256_storeu_si256(to, pixels);
+  } else if constexpr (kStore == TEightStore::Stream32) {
+    _mm256_stream_si256(to, pixels);
+  } else {
+    auto* half = reinterpret_cast<__m128i*>(out);
+    _mm_stream_si128(half, _mm256_castsi256_si128(pixels));
+    _mm_stream_si128(half + 1, _mm256_extracti128_si256(pixels, 1));
   }
+}
+
+template <class TBits, int32_t kGroups, TEightStore kStore>
+QX_AVX2_FUNCTION int32_t SelectEights(int32_t i, TPixel* out, const TPixel* first,
+                                      const std::array<const TPixel*, kGroups>& others,
+                                      const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits,
+                                      int32_t count) {
   __m256i wanted[kGroups];
   for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
     wanted[g] = _mm256_set1_epi32(static_cast<int32_t>(masks[g]));
@@ -245,14 +259,29 @@ QX_AVX2_FUNCTION int32_t SelectSourcesAvx2(TPixel* out, const TPixel* first,
       const __m256i other = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(others[g] + i));
       pixel = _mm256_blendv_epi8(other, pixel, keep);
     }
-    auto* to = reinterpret_cast<__m256i*>(out + i);
-    if (stream) {
-      _mm256_stream_si256(to, pixel);
-    } else {
-      _mm256_storeu_si256(to, pixel);
-    }
+    StoreEight<kStore>(out + i, pixel);
   }
   return i;
+}
+
+// SelectSources eight columns at a time; returns the first column not done.
+// With stream set the destination is written past the cache from its first
+// 16-byte boundary on.
+template <class TBits, int32_t kGroups>
+QX_AVX2_FUNCTION int32_t SelectSourcesAvx2(TPixel* out, const TPixel* first,
+                                           const std::array<const TPixel*, kGroups>& others,
+                                           const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits,
+                                           int32_t count, bool stream) {
+  if (!stream) {
+    return SelectEights<TBits, kGroups, TEightStore::InPlace>(0, out, first, others, masks, offsetBits, count);
+  }
+  int32_t i = 0;
+  while (i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0) ++i;
+  if (i > 0) SelectSourcesFrom<TBits, kGroups>(0, out, first, others, masks, offsetBits, i);
+  if ((reinterpret_cast<uintptr_t>(out + i) & 31) == 0) {
+    return SelectEights<TBits, kGroups, TEightStore::Stream32>(i, out, first, others, masks, offsetBits, count);
+  }
+  return SelectEights<TBits, kGroups, TEightStore::Stream16>(i, out, first, others, masks, offsetBits, count);
 }
 #endif
 

@@ -1125,6 +1125,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, JitteredStripeTest,
                                            TJitteredStripeCase{"ShortRunsJitter5", 200, 13, 5, 5}),
                          test::CaseName);
 
+// The jittered stripes rendered into borrowed memory whose rows all start
+// the same number of pixels past a 32-byte boundary: the streamed runs
+// begin on whatever boundary the memory gives them.
+class JitterPlacementTest : public WaveGeneratorTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(JitterPlacementTest, FramesMatchThePlainRendering) {
+  constexpr int32_t kWidth = 301;
+  constexpr int32_t kPitch = 304;
+  SetScene(kWidth, 96, [](int32_t x, int32_t) { return 1 + (x / 75) % 4; });
+  for (int r = 0; r < kWaveRegionCount; ++r) {
+    Wave(r) = {5, 9, 15, 1, 0, 1, 1, 0, 360, 8, 0};
+  }
+  Start();
+  std::vector<TPixel> memory(static_cast<size_t>(kPitch) * 96 + 8);
+  TPixel* first = memory.data();
+  while (reinterpret_cast<uintptr_t>(first) % 32 != 0) ++first;
+  Generator.RenderInto(TBitmap::View(first + GetParam(), kWidth, 96, kPitch));
+  for (int frame = 0; frame < 8; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    RenderAndCompare();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelsPastALine, JitterPlacementTest, ::testing::Range(0, 8), test::CaseName);
+
 // --- Rendering in place ---
 
 // A weather scene with land above and between two waters; snow (kind 1)
