@@ -246,17 +246,23 @@ QX_AVX2_FUNCTION int32_t SelectEights(int32_t i, TPixel* out, const TPixel* firs
                                       const std::array<const TPixel*, kGroups>& others,
                                       const std::array<uint32_t, kGroups>& masks, const TBits* offsetBits,
                                       int32_t count) {
+  // Copied into locals, which the stores through out cannot change, so
+  // that the rows are not looked up again for every eight columns.
   __m256i wanted[kGroups];
+  const TPixel* rows[kGroups];
   for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
     wanted[g] = _mm256_set1_epi32(static_cast<int32_t>(masks[g]));
+    rows[g] = others[g];
   }
   const __m256i zero = _mm256_setzero_si256();
+  // Two rounds per pass: the loop's own counting was near half of a round.
+#pragma GCC unroll 2
   for (; i + 8 <= count; i += 8) {
     const __m256i bits = EightOffsetBits(offsetBits + i);
     __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
     for (size_t g = 0; g < static_cast<size_t>(kGroups); ++g) {
       const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(bits, wanted[g]), zero);
-      const __m256i other = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(others[g] + i));
+      const __m256i other = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[g] + i));
       pixel = _mm256_blendv_epi8(other, pixel, keep);
     }
     StoreEight<kStore>(out + i, pixel);
