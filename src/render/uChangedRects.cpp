@@ -13,14 +13,32 @@ constexpr int32_t kStripShift = 4;
 // Within a strip, rectangles are taken left to right by blocks of 2^this
 // columns, in any order within a block.
 constexpr int32_t kColumnBlockShift = 5;
+// How many rectangles being grown a piece may join.
+constexpr size_t kOpenRects = 8;
 
-// The area of a rectangle that is not empty.
-int64_t SizeOf(const TFrameRect& rect) { return int64_t{rect.Right - rect.Left} * (rect.Bottom - rect.Top); }
+// What copying a rectangle that is not empty costs, as a number of pixels:
+// its rows, each rounded out to whole groups of kColumnsPerLine columns.
+// The screen copies a row by the cache lines it touches, and lines the
+// program has just drawn are far from the screen's core: a narrow box
+// costs by its rows, and two boxes side by side in the same lines cost
+// what one does.
+constexpr int32_t kColumnsPerLine = 16;
+int64_t SizeOf(const TFrameRect& rect) {
+  const int32_t left = rect.Left & ~(kColumnsPerLine - 1);
+  const int32_t right = (rect.Right + kColumnsPerLine - 1) & ~(kColumnsPerLine - 1);
+  return int64_t{right - left} * (rect.Bottom - rect.Top);
+}
 
 int64_t TotalArea(const std::vector<TFrameRect>& rects) {
   int64_t area = 0;
   for (const TFrameRect& rect : rects) area += rect.Area();
   return area;
+}
+
+int64_t TotalCost(const std::vector<TFrameRect>& rects) {
+  int64_t cost = 0;
+  for (const TFrameRect& rect : rects) cost += SizeOf(rect);
+  return cost;
 }
 
 }  // namespace
@@ -41,11 +59,14 @@ void TChangedRects::Build(int32_t width, int32_t height, const std::vector<TRowB
   // enough rectangles remain; once a strip is the frame and a merge may
   // add the whole frame, one rectangle is left.
   const int64_t frameArea = int64_t{width} * height;
+  // No union adds more than the frame's own cost: at that slack every
+  // piece joins the first rectangle.
+  const int64_t frameCost = SizeOf({0, 0, width, height});
   int64_t slack = PixelsPerUpdate_;
   int32_t stripShift = kStripShift;
   MergeClose(Pieces_, slack, stripShift, Rects_);
   while (Rects_.size() > kMaxRects) {
-    slack = std::min(slack * 4, frameArea);
+    slack = std::min(slack * 4, frameCost);
     if ((height - 1) >> stripShift > 0) ++stripShift;
     std::swap(Pieces_, Rects_);
     MergeClose(Pieces_, slack, stripShift, Rects_);
@@ -62,8 +83,8 @@ void TChangedRects::BoundIfCheaper() {
   if (Rects_.size() < 2) return;
   TFrameRect bounds = Rects_.front();
   for (const TFrameRect& rect : Rects_) bounds = Union(bounds, rect);
-  const int64_t listCost = TotalArea(Rects_) + static_cast<int64_t>(Rects_.size()) * PixelsPerUpdate_;
-  if (bounds.Area() + PixelsPerUpdate_ < listCost) Rects_.assign(1, bounds);
+  const int64_t listCost = TotalCost(Rects_) + static_cast<int64_t>(Rects_.size()) * PixelsPerUpdate_;
+  if (SizeOf(bounds) + PixelsPerUpdate_ < listCost) Rects_.assign(1, bounds);
 }
 
 // The bands within the frame's rows, empty ones left out, each below the
@@ -182,34 +203,52 @@ void TChangedRects::SortIntoStrips(std::vector<TFrameRect>& rects, int32_t strip
 }
 
 // The rectangles ordered by the strip their top row lies in, then left to
-// right; each joins the one before it in its strip when their union adds
-// at most slack pixels to the two.
+// right; each joins whichever of the last few rectangles grown its union
+// with adds the fewest pixels, when those are at most slack, or starts a
+// rectangle of its own. Rectangles of the strip above are still among
+// them, so that boxes close together across a strip's edge go as one.
 void TChangedRects::MergeClose(std::vector<TFrameRect>& pieces, int64_t slack, int32_t stripShift,
                                std::vector<TFrameRect>& merged) {
   SortIntoStrips(pieces, stripShift);
   merged.clear();
-  if (pieces.empty()) return;
-  // The rectangle being grown is kept aside, with its strip and its area.
-  TFrameRect last = pieces.front();
-  int32_t strip = last.Top >> stripShift;
-  int64_t lastArea = SizeOf(last);
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    const TFrameRect& rect = pieces[i];
-    const int32_t rectStrip = rect.Top >> stripShift;
-    const TFrameRect joined = Union(last, rect);
-    const int64_t joinedArea = SizeOf(joined);
+  Open_.clear();
+  const int32_t stripRows = int32_t{1} << stripShift;
+  for (const TFrameRect& rect : pieces) {
+    // A rectangle ending a strip or more above this one's top is done.
+    const int32_t stripTop = (rect.Top >> stripShift) << stripShift;
+    size_t kept = 0;
+    for (const TOpenRect& open : Open_) {
+      if (open.Rect.Bottom + stripRows <= stripTop) {
+        merged.push_back(open.Rect);
+      } else {
+        Open_[kept++] = open;
+      }
+    }
+    Open_.resize(kept);
     const int64_t rectArea = SizeOf(rect);
-    if (rectStrip == strip && joinedArea - lastArea - rectArea <= slack) {
-      last = joined;
-      lastArea = joinedArea;
+    size_t best = Open_.size();
+    int64_t bestAdded = slack;
+    for (size_t i = 0; i < Open_.size(); ++i) {
+      const int64_t added = SizeOf(Union(Open_[i].Rect, rect)) - Open_[i].Area - rectArea;
+      if (added <= bestAdded) {
+        best = i;
+        bestAdded = added;
+      }
+    }
+    if (best < Open_.size()) {
+      Open_[best].Rect = Union(Open_[best].Rect, rect);
+      Open_[best].Area = SizeOf(Open_[best].Rect);
       continue;
     }
-    merged.push_back(last);
-    last = rect;
-    lastArea = rectArea;
-    strip = rectStrip;
+    if (Open_.size() == kOpenRects) {
+      merged.push_back(Open_.front().Rect);
+      Open_.erase(Open_.begin());
+    }
+    Open_.push_back({rect, rectArea});
   }
-  merged.push_back(last);
+  for (const TOpenRect& open : Open_) merged.push_back(open.Rect);
+  // Sent top to bottom, so that the screen walks its memory in order.
+  SortIntoStrips(merged, stripShift);
 }
 
 }  // namespace qx

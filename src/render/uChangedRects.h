@@ -2,10 +2,11 @@
 // The rectangles of a frame that go to the screen: the water rows that
 // changed, as bands the frame's width, and the small boxes the weather drew
 // on or put back. Every rectangle is one more update for the screen, which
-// costs about as much as copying kPixelsPerUpdate more pixels; so boxes
-// whose union adds fewer pixels than that are sent as one, the list never
-// holds more than kMaxRects, and one rectangle round them all is sent
-// instead when that costs less. Together the rectangles cover every pixel
+// costs about as much as copying kPixelsPerUpdate more pixels, a row's
+// pixels counted by the whole cache lines they lie in (a narrow box costs by
+// its rows); so boxes whose union adds fewer pixels than that are sent as
+// one, the list never holds more than kMaxRects, and one rectangle round
+// them all is sent instead when that costs less. Together the rectangles cover every pixel
 // of the bands and boxes.
 
 #include <cstdint>
@@ -19,10 +20,11 @@ namespace qx {
 
 class TChangedRects {
  public:
-  // Measured under Xvfb at 1920 x 1080, one more update costs about as
-  // much as 1,300 more pixels.
+  // Measured under Xvfb at 1920 x 1080, one more update costs about
+  // 0.5 microseconds, as much as some 20 cache lines of pixels the program
+  // has just drawn: about 350 pixels, counted as the cost below counts them.
   static constexpr size_t kMaxRects = 512;
-  static constexpr int64_t kPixelsPerUpdate = 1024;
+  static constexpr int64_t kPixelsPerUpdate = 384;
   // Water bands this close are sent as one: a band's update costs more
   // than the few rows between them.
   static constexpr int32_t kLargestRowGapToClose = 8;
@@ -73,6 +75,12 @@ class TChangedRects {
   std::vector<TFrameRect> Rects_;
   std::vector<TFrameRect> Sorted_;
   std::vector<uint32_t> Starts_;
+  // The rectangles being grown while merging, oldest first, with their areas.
+  struct TOpenRect {
+    TFrameRect Rect;
+    int64_t Area = 0;
+  };
+  std::vector<TOpenRect> Open_;
 };
 
 }  // namespace qx

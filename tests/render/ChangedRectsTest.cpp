@@ -75,7 +75,7 @@ TEST(ChangedRects, NearBoxesMergeAndFarOnesStayApart) {
     size_t Rects;
   };
   for (const TCase& c : {TCase{{106, 100, 110, 104}, 1}, TCase{{1800, 100, 1804, 104}, 2},
-                         TCase{{100, 900, 104, 904}, 2}}) {
+                         TCase{{100, 900, 104, 904}, 2}, TCase{{100, 160, 104, 164}, 2}}) {
     TChangedRects rects;
     const std::vector<TFrameRect> boxes = {{100, 100, 104, 104}};
     const std::vector<TFrameRect> second = {c.Second};
@@ -84,6 +84,29 @@ TEST(ChangedRects, NearBoxesMergeAndFarOnesStayApart) {
     ExpectCovers(rects.Rects(), boxes[0]);
     ExpectCovers(rects.Rects(), c.Second);
   }
+}
+
+// A screen copies a row by the cache lines it touches: two narrow boxes
+// side by side in the same lines cost what one does and go as one, while
+// one far below the other would add every row between them.
+TEST(ChangedRects, BoxesCostByTheLinesOfTheirRows) {
+  TChangedRects rects;
+  const std::vector<TFrameRect> sideBySide = {{100, 300, 102, 340}, {108, 310, 110, 350}};
+  rects.Build(1920, 1080, {}, sideBySide, {});
+  EXPECT_EQ(rects.Rects(), (std::vector<TFrameRect>{{100, 300, 110, 350}}));
+  const std::vector<TFrameRect> stacked = {{100, 300, 102, 340}, {100, 380, 102, 420}};
+  rects.Build(1920, 1080, {}, stacked, {});
+  EXPECT_EQ(rects.Rects(), stacked);
+}
+
+// Boxes close together on either side of a strip's edge go as one, and
+// the list still runs top to bottom.
+TEST(ChangedRects, CloseBoxesMergeAcrossAStripsEdge) {
+  const std::vector<TFrameRect> boxes = {{100, 10, 104, 15}, {900, 12, 904, 14}, {102, 17, 106, 22},
+                                         {500, 40, 504, 44}};
+  TChangedRects rects;
+  rects.Build(1920, 1080, {}, boxes, {});
+  EXPECT_EQ(rects.Rects(), (std::vector<TFrameRect>{{100, 10, 106, 22}, {900, 12, 904, 14}, {500, 40, 504, 44}}));
 }
 
 // The weather hands over each particle's box of the last frame and of
@@ -170,7 +193,7 @@ TEST(ChangedRects, OneRectangleRoundAllWhenUpdatesCostMore) {
 
   const std::vector<TFrameRect> streaks = ScatteredBoxes(5, 250, {8, 30, 1260, 980}, 3, 14);
   TChangedRects rects;
-  rects.SetPixelsPerUpdate(8192);
+  rects.SetPixelsPerUpdate(32768);
   rects.Build(1280, 1024, {}, streaks, {});
   ASSERT_EQ(rects.Rects().size(), 1u);
   for (const TFrameRect& box : streaks) ExpectCovers(rects.Rects(), box);
