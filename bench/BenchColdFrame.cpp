@@ -3,12 +3,20 @@
 // Several generators, each with its own picture and frame, take turns so
 // that every frame starts from main memory; beside them a memcpy of a frame
 // out of a pool of frames as large, measured the same way.
+//
+// Each frame comes after a sleep of the saver's pace, as in the saver: a
+// core that slept has lost its caches and its address translations, and
+// a frame drawn straight after the last one finds the pages of the frame
+// it touches still translated and the weather's undo record costs it a
+// fifth of what it costs the saver. Only the frame itself is timed.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "BenchRatios.h"
@@ -25,6 +33,19 @@ namespace {
 // Four pictures and four frames of 1920 x 1080 are 64 MiB, more than the
 // last-level cache of the machines the saver is measured on.
 constexpr size_t kPoolSize = 4;
+// The saver's pace, and the frames a repetition times (each after a sleep).
+constexpr auto kPace = std::chrono::milliseconds(32);
+constexpr int64_t kPacedFrames = 24;
+
+// Sleeps out the pace, then times one call of work as the iteration's time.
+template <class TWork>
+void PacedIteration(benchmark::State& state, TWork work) {
+  std::this_thread::sleep_for(kPace);
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+}
 
 struct TColdScene {
   TColdScene(int32_t width, int32_t height, TDemoWeather weather) : Project(MessageBox) {
@@ -48,9 +69,11 @@ void BM_DemoFrameFromMainMemory(benchmark::State& state, int32_t width, int32_t 
   size_t next = 0;
   for (auto _ : state) {
     TWaveGenerator& generator = scenes[next]->Generator;
-    generator.RenderFrame();
-    benchmark::DoNotOptimize(generator.OutputBitmap().Data());
-    benchmark::ClobberMemory();
+    PacedIteration(state, [&] {
+      generator.RenderFrame();
+      benchmark::DoNotOptimize(generator.OutputBitmap().Data());
+      benchmark::ClobberMemory();
+    });
     next = (next + 1) % kPoolSize;
   }
   SetSeedSource(nullptr);
@@ -62,27 +85,48 @@ void BM_MemcpyFrameFromMainMemory(benchmark::State& state, int32_t width, int32_
   std::vector<std::vector<TPixel>> to(kPoolSize, std::vector<TPixel>(pixels, 0));
   size_t next = 0;
   for (auto _ : state) {
-    std::memcpy(to[next].data(), from[next].data(), pixels * sizeof(TPixel));
-    benchmark::DoNotOptimize(to[next].data());
-    benchmark::ClobberMemory();
+    PacedIteration(state, [&] {
+      std::memcpy(to[next].data(), from[next].data(), pixels * sizeof(TPixel));
+      benchmark::DoNotOptimize(to[next].data());
+      benchmark::ClobberMemory();
+    });
     next = (next + 1) % kPoolSize;
   }
 }
 
 BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080, 1920, 1080, TDemoWeather::None)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPacedFrames);
 BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/snow, 1920, 1080, TDemoWeather::Snow)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPacedFrames);
 BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/rain, 1920, 1080, TDemoWeather::Rain)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MemcpyFrameFromMainMemory, 1920x1080, 1920, 1080)->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPacedFrames);
+BENCHMARK_CAPTURE(BM_MemcpyFrameFromMainMemory, 1920x1080, 1920, 1080)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPacedFrames);
 
-QX_RATIO_GOAL({"Demo frame from main memory vs memcpy from main memory at 1920x1080 (goal: <= 1x)",
-               "BM_DemoFrameFromMainMemory/1920x1080", "BM_MemcpyFrameFromMainMemory/1920x1080", 1.0});
-QX_RATIO_GOAL({"Demo frame with snow vs without weather, from main memory (goal: <= 1.15x)",
-               "BM_DemoFrameFromMainMemory/1920x1080/snow", "BM_DemoFrameFromMainMemory/1920x1080", 1.15});
-QX_RATIO_GOAL({"Demo frame with rain vs without weather, from main memory (goal: <= 1.15x)",
-               "BM_DemoFrameFromMainMemory/1920x1080/rain", "BM_DemoFrameFromMainMemory/1920x1080", 1.15});
+// The names Google Benchmark gives the runs above.
+#define QX_PACED(name) name "/iterations:24/manual_time"
+static_assert(kPacedFrames == 24, "the paced runs' names carry their iteration count");
+
+QX_RATIO_GOAL(
+    {"Demo frame from main memory vs memcpy from main memory at "
+     "1920x1080 (goal: <= 1x)",
+     QX_PACED("BM_DemoFrameFromMainMemory/1920x1080"), QX_PACED("BM_MemcpyFrameFromMainMemory/1920x1080"), 1.0});
+QX_RATIO_GOAL(
+    {"Demo frame with snow vs without weather, from main memory "
+     "(goal: <= 1.15x)",
+     QX_PACED("BM_DemoFrameFromMainMemory/1920x1080/snow"), QX_PACED("BM_DemoFrameFromMainMemory/1920x1080"), 1.15});
+QX_RATIO_GOAL(
+    {"Demo frame with rain vs without weather, from main memory "
+     "(goal: <= 1.15x)",
+     QX_PACED("BM_DemoFrameFromMainMemory/1920x1080/rain"), QX_PACED("BM_DemoFrameFromMainMemory/1920x1080"), 1.15});
 
 }  // namespace
 }  // namespace qx

@@ -57,6 +57,9 @@ class TSdlSaverWindow : public ISaverWindow {
   void SetCaption(const std::string& caption) override;
   TBitmap FrameMemory(TSize size, int32_t x, int32_t y, bool& renewed) override;
   void DrawFrame(const TBitmap& frame, int32_t x, int32_t y, const TFrameChange& change) override;
+  // SDL's update has read the pixels when it returns: on X11 it waits
+  // until the server has copied them out of the shared memory.
+  bool FrameTakenWhenDrawn() override { return true; }
   std::vector<TSize> OtherMonitorSizes() override;
   void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override;
   void ProcessMessages() override { HandleEvents(); }

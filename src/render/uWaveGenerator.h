@@ -86,6 +86,13 @@ class TWaveGenerator {
   // changed since.
   void RenderFrame();
 
+  // Puts back what the particles of the last frame covered, leaving the
+  // water frame; the next RenderFrame does it if nobody did before. A
+  // screen that has taken the frame can have it done right after showing
+  // it: the particles' pages are then still at hand, where 32 ms later
+  // every row they touch costs a fresh page-table walk.
+  void TakeOffWeather();
+
   // The bitmap to show: the frame with the weather on it. Do not keep the
   // reference across RenderInto or Initialize.
   TBitmap& OutputBitmap() { return Output_; }
@@ -160,7 +167,6 @@ class TWaveGenerator {
   void DisplaceByPlan(const TWaveSet& waves);
   void DisplaceRow(int32_t y, const TWaveSet& waves);
   void AdvancePhases(const TWaveSet& waves);
-  void TakeOffWeather();
   void ForgetWeather();
   void ComposeWeather();
   void MarkWeatherRows(const std::vector<TFrameRect>& shapes);

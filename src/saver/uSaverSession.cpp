@@ -431,6 +431,9 @@ void TSaverSession::DrawFrame() {
   LastPlacement_ = placement;
   Seams_.Window.DrawFrame(*LastFrame_, placement.Left, placement.Top, change);
   if (Settings_.EveryMonitor && !Windowed_) DrawOnOtherMonitors(*LastFrame_);
+  // The weather comes off now, while its pages are at hand, not 32 ms
+  // later at the start of the next frame.
+  if (Seams_.Window.FrameTakenWhenDrawn()) Generator_->TakeOffWeather();
 }
 
 // The same frame on each other monitor, fitted to that monitor's size:

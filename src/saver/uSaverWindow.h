@@ -102,6 +102,11 @@ class ISaverWindow {
   // cheaper than two.
   virtual int64_t PixelsPerUpdate() { return TChangedRects::kPixelsPerUpdate; }
 
+  // True when DrawFrame has taken all it shows from the frame by the time
+  // it returns, so that the frame may change before the next DrawFrame (a
+  // screen that reads it later, as batched drawing calls may, says false).
+  virtual bool FrameTakenWhenDrawn() { return false; }
+
   // Lets the pending window messages be handled now. The handlers may call
   // back into the session, which may close meanwhile.
   virtual void ProcessMessages() = 0;

@@ -63,6 +63,7 @@ class TRecordingSaverWindow : public ISaverWindow {
     if (OnDraw) OnDraw();
   }
   int64_t PixelsPerUpdate() override { return UpdateCost; }
+  bool FrameTakenWhenDrawn() override { return TakesFrameWhenDrawn; }
   std::vector<TSize> OtherMonitorSizes() override { return OtherMonitors; }
   void DrawOnOtherMonitor(size_t monitor, const TBitmap& frame, int32_t x, int32_t y) override {
     OtherMonitorDraws.push_back({monitor, frame, x, y});
@@ -100,6 +101,7 @@ class TRecordingSaverWindow : public ISaverWindow {
   std::vector<TFrameRect> LastChangedRects;
   bool LendsMemory = false;
   int64_t UpdateCost = TChangedRects::kPixelsPerUpdate;
+  bool TakesFrameWhenDrawn = false;
   bool SurfaceRenewed = false;
   TBitmap Surface;
   int32_t LastX = 0;

@@ -713,6 +713,51 @@ TEST_F(SaverSessionTest, TheWindowsUpdateCostMergesTheChangedRects) {
   }
 }
 
+// A window that has taken the frame when DrawFrame returns gets the
+// weather taken off at once: its memory then holds the water frame, and
+// the screen, made of the rectangles sent, shows frame by frame what it
+// shows when the weather comes off only with the next frame.
+TEST_F(SaverSessionTest, TheWeatherComesOffAtOnceForAWindowThatTookTheFrame) {
+  const TProjectFileContents snowy =
+      test::TSceneBuilder(320, 240).Title("Pond").Quadrants().Weather(TWeatherParam{1, 40, 10, 0, 0, 0}).Build();
+  std::vector<std::vector<TBitmap>> screens;
+  for (const bool takes : {false, true}) {
+    SCOPED_TRACE(takes);
+    Window = test::TRecordingSaverWindow();
+    Window.LendsMemory = true;
+    Window.TakesFrameWhenDrawn = takes;
+    WriteScene(snowy, 0);
+    TSaverSession& session = Show(Overrides(false, false));
+    TBitmap screen(320, 240, 0);
+    std::vector<TBitmap>& shown = screens.emplace_back();
+    size_t framesWithSnowOff = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+      EXPECT_FALSE(Frame());
+      const std::vector<TFrameRect> rects = Window.LastChangeWhole
+                                                ? std::vector<TFrameRect>{{0, 0, 320, 240}}
+                                                : Window.LastChangedRects;
+      for (const TFrameRect& rect : rects) {
+        for (int32_t y = rect.Top; y < rect.Bottom; ++y) {
+          for (int32_t x = rect.Left; x < rect.Right; ++x) screen.Row(y)[x] = Window.LastFrame.Pixel(x, y);
+        }
+      }
+      shown.push_back(screen);
+      if (Window.Surface != Window.LastFrame) ++framesWithSnowOff;
+      if (takes) {
+        EXPECT_EQ(Window.Surface, session.Generator()->Output());
+      }
+    }
+    Session.reset();
+    if (takes) {
+      EXPECT_GT(framesWithSnowOff, 0u);
+    } else {
+      EXPECT_EQ(framesWithSnowOff, 0u);
+    }
+  }
+  ASSERT_EQ(screens[0].size(), screens[1].size());
+  for (size_t frame = 0; frame < screens[0].size(); ++frame) EXPECT_EQ(screens[0][frame], screens[1][frame]) << frame;
+}
+
 // Memory the window renews (its surface was replaced) starts again from the
 // picture and goes to the screen whole; the old memory is not written.
 TEST_F(SaverSessionTest, RenewedWindowMemoryStartsOverAndIsShownWhole) {
