@@ -35,7 +35,8 @@ namespace {
 constexpr size_t kPoolSize = 4;
 // The saver's pace, and the frames a repetition times (each after a sleep).
 constexpr auto kPace = std::chrono::milliseconds(32);
-constexpr int64_t kPacedFrames = 24;
+#define QX_PACED_FRAMES 24
+constexpr int64_t kPacedFrames = QX_PACED_FRAMES;
 
 // Sleeps out the pace, then times one call of work as the iteration's time.
 template <class TWork>
@@ -94,26 +95,20 @@ void BM_MemcpyFrameFromMainMemory(benchmark::State& state, int32_t width, int32_
   }
 }
 
-BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080, 1920, 1080, TDemoWeather::None)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPacedFrames);
-BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/snow, 1920, 1080, TDemoWeather::Snow)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPacedFrames);
-BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/rain, 1920, 1080, TDemoWeather::Rain)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPacedFrames);
-BENCHMARK_CAPTURE(BM_MemcpyFrameFromMainMemory, 1920x1080, 1920, 1080)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()
-    ->Iterations(kPacedFrames);
+// Each run times kPacedFrames frames, one after each sleep.
+void Paced(benchmark::internal::Benchmark* run) {
+  run->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kPacedFrames);
+}
+
+BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080, 1920, 1080, TDemoWeather::None)->Apply(Paced);
+BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/snow, 1920, 1080, TDemoWeather::Snow)->Apply(Paced);
+BENCHMARK_CAPTURE(BM_DemoFrameFromMainMemory, 1920x1080/rain, 1920, 1080, TDemoWeather::Rain)->Apply(Paced);
+BENCHMARK_CAPTURE(BM_MemcpyFrameFromMainMemory, 1920x1080, 1920, 1080)->Apply(Paced);
 
 // The names Google Benchmark gives the runs above.
-#define QX_PACED(name) name "/iterations:24/manual_time"
-static_assert(kPacedFrames == 24, "the paced runs' names carry their iteration count");
+#define QX_STRING(x) #x
+#define QX_PACED_NAME(name, frames) name "/iterations:" QX_STRING(frames) "/manual_time"
+#define QX_PACED(name) QX_PACED_NAME(name, QX_PACED_FRAMES)
 
 QX_RATIO_GOAL(
     {"Demo frame from main memory vs memcpy from main memory at "
